@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The console: buffered standard output. Nothing goes to standard error. A write that fails
+// ends the run with exit code 101 (SIGPIPE is ignored so that a closed pipe is reported).
+
+namespace platform::console {
+
+// Starts the console: ignores SIGPIPE, finds out whether standard output is a terminal.
+void Start();
+
+void Write(std::string_view text);
+void WriteLine(std::string_view text = {});
+
+// Clears the window and puts the cursor at its top-left corner: on a terminal the ANSI home
+// and clear sequences, otherwise nothing.
+void ClearWindow();
+
+// Moves the cursor to column 1 of its row (a carriage return), so that a line can be redrawn.
+void MoveToColumn1();
+
+// Writes out what is buffered. On a terminal a redrawn line is otherwise flushed at most every
+// 50 ms; the bytes written are the same either way.
+void Flush();
+
+// Flushes, then waits for one key: on a terminal one key in raw mode, otherwise one byte of
+// standard input; the end of input counts as a key.
+void WaitForKey();
+
+// Tests: collect the output in memory instead of writing it (the terminal is then "no").
+void CaptureForTests();
+std::string TakeCaptured();
+
+}  // namespace platform::console

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The DOS directory search. The directory is read once when the search starts, so entries
+// created during a run are not visited; matches come back in byte order of their names.
+
+namespace platform {
+
+struct SearchEntry {
+  std::string name;  // as on disk
+  std::uint8_t attributes = 0;
+};
+
+// True when name matches pattern ignoring ASCII case; "*" stands for any run of characters,
+// "?" for one character.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+class DirectorySearch {
+ public:
+  // Starts a search for pattern (a directory part and a last component that may hold "*" and
+  // "?"). As on DOS, hidden, system and directory entries are returned only when their
+  // attribute is in wanted; read-only and archive entries always are. "." and ".." never are.
+  // Gives 0 with the first entry, 18 when nothing matches, 3 when the directory does not
+  // exist.
+  int FindFirst(std::string_view pattern, std::uint8_t wanted);
+  // Gives 0 with the next entry, 18 when there is none.
+  int FindNext();
+  const SearchEntry& Entry() const { return matches_[next_ - 1]; }
+
+ private:
+  std::vector<SearchEntry> matches_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace platform

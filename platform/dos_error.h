@@ -1,0 +1,28 @@
+#pragma once
+
+// DOS error numbers, the way every file operation of this layer reports its outcome.
+
+namespace platform {
+
+enum DosError : int {
+  DosOk = 0,
+  DosFileNotFound = 2,
+  DosPathNotFound = 3,
+  DosTooManyOpenFiles = 4,
+  DosAccessDenied = 5,
+  DosNotEnoughMemory = 8,
+  DosNotSameDevice = 17,
+  DosNoMoreFiles = 18,
+  DosReadFault = 100,
+  DosWriteFault = 101,
+};
+
+// What the failing operation was: the same errno means a read fault for a read and a write
+// fault for a write, create or close.
+enum class FileOperation { Open, Read, Write, Create, Close, Rename, Remove, Search, Attributes };
+
+// The one place where a host errno becomes a DOS error number.
+// Gives 0 for errnum 0.
+int DosErrorFromErrno(int errnum, FileOperation operation);
+
+}  // namespace platform

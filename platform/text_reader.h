@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A text file open for reading, read in large blocks. A line ends at CR, at CR LF or at LF;
+// Ctrl-Z (26) ends the file wherever it stands. Move-only; the destructor closes quietly.
+
+namespace platform {
+
+class TextReader {
+ public:
+  enum class Status { Line, End, Failed };
+
+  TextReader() = default;
+  TextReader(TextReader&& other) noexcept;
+  TextReader& operator=(TextReader&& other) noexcept;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader();
+
+  // Opens an existing file for reading. Gives a DOS error number; a directory gives 5.
+  int Open(std::string_view dosName);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads the next line into line: at most keep bytes of it, the rest of a longer line is
+  // skipped so that the next call starts on the next line. Line end characters are not
+  // delivered. Gives End at the physical end of the file or at a Ctrl-Z (the text before a
+  // Ctrl-Z on its line is delivered first as the last line), Failed after a failed read (then
+  // error() gives its DOS number).
+  Status ReadLine(std::string& line, std::size_t keep);
+
+  int error() const { return error_; }
+
+  // Closes; gives a DOS error number.
+  int Close();
+
+ private:
+  bool Fill();
+
+  int fd_ = -1;
+  int error_ = 0;
+  bool ended_ = false;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// A text file open for writing, buffered. Lines end with CR LF. Move-only; the destructor
+// closes quietly (without reporting a failure of the last flush: call Close to know).
+
+namespace platform {
+
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(TextWriter&& other) noexcept;
+  TextWriter& operator=(TextWriter&& other) noexcept;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();
+
+  // Creates the file, or empties an existing one. Gives a DOS error number.
+  int Create(std::string_view dosName);
+  // Opens an existing file for writing at its end; a missing file gives 2.
+  int Append(std::string_view dosName);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes bytes; gives a DOS error number (a full disk or a file size limit gives 101).
+  int Write(std::string_view bytes);
+  // Writes line followed by CR LF.
+  int WriteLine(std::string_view line);
+  // Writes out what is buffered.
+  int Flush();
+  // Flushes and closes; gives a DOS error number.
+  int Close();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::vector<char> buffer_;
+};
+
+}  // namespace platform

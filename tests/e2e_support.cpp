@@ -1,0 +1,187 @@
+#include "tests/e2e_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace e2e {
+
+TempDir::TempDir() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/kv-e2e-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Restore permissions a test may have taken away so that everything can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::operator/(std::string_view relative) const {
+  return path_ + "/" + std::string(relative);
+}
+
+namespace {
+
+std::string ShellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string ReadAll(int fd) {
+  std::string all;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    all.append(buffer, static_cast<std::size_t>(n));
+  }
+  return all;
+}
+
+}  // namespace
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options) {
+  // Standard input, output and error go through files so that no pipe can fill up.
+  TempDir io;
+  WriteFile(io / "in", options.input);
+  std::string script;
+  for (const std::string& line : options.shellSetup) script += line + "\n";
+  script += "exec ";
+  if (!options.fakeTime.empty()) script += "faketime " + ShellQuote(options.fakeTime) + " ";
+  script += "\"$@\"";
+  std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh", program};
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    int in = open((io / "in").c_str(), O_RDONLY);
+    int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> raw;
+    for (std::string& word : argv) raw.push_back(word.data());
+    raw.push_back(nullptr);
+    execv("/bin/sh", raw.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.output = ReadFile(io / "out");
+  result.errors = ReadFile(io / "err");
+  return result;
+}
+
+std::string VettrixPath() { return KV_VETTRIX_PATH; }
+std::string MshPath() { return KV_MSH_PATH; }
+
+bool FakeTimeAvailable() { return system("command -v faketime >/dev/null 2>&1") == 0; }
+
+std::vector<std::string> ScreenLines(std::string_view output) {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t column = 0;
+  bool open = false;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    char c = output[i];
+    if (c == '\x1b') {
+      // ESC [ ... letter
+      std::size_t j = i + 1;
+      if (j < output.size() && output[j] == '[') {
+        ++j;
+        while (j < output.size() && !std::isalpha(static_cast<unsigned char>(output[j]))) ++j;
+      }
+      i = j;
+      continue;
+    }
+    open = true;
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      rows.push_back(row);
+      row.clear();
+      column = 0;
+      open = false;
+    } else {
+      if (column < row.size()) {
+        row[column] = c;
+      } else {
+        row += c;
+      }
+      ++column;
+    }
+  }
+  if (open) rows.push_back(row);
+  return rows;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace e2e

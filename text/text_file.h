@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_reader.h"
+#include "platform/text_writer.h"
+#include "text/text.h"
+
+// Text files opened by name in one of three modes, and significant lines read with a count.
+
+namespace text {
+
+constexpr std::uint8_t ModeRead = 1;
+constexpr std::uint8_t ModeRewrite = 2;
+constexpr std::uint8_t ModeAppend = 3;
+
+// The lines NextLine has read since the last OpenText, for the whole program.
+extern std::int32_t LineCount;
+
+class TextFile {
+ public:
+  // Called with every physical line that NextLine reads from this file, whole (not cut to 255),
+  // comment lines included, in file order.
+  using LineObserver = std::function<void(std::string_view wholeLine)>;
+
+  const Text& Name() const { return name_; }
+  bool IsOpen() const { return reader_.IsOpen() || writer_.IsOpen(); }
+  void SetLineObserver(LineObserver observer) { observer_ = std::move(observer); }
+
+  // Writes text / text and a line end. A failure ends the run with the I/O code (run-time
+  // error report).
+  void Write(std::string_view chars);
+  void WriteLine(std::string_view line = {});
+  // Closes; a failure ends the run with the I/O code. Nothing for a file that is not open.
+  void Close();
+
+ private:
+  friend bool OpenText(std::string_view, TextFile&, std::uint8_t);
+  friend int NextLine(TextFile&, Text&, bool);
+
+  Text name_;
+  platform::TextReader reader_;
+  platform::TextWriter writer_;
+  LineObserver observer_;
+  std::string wholeLine_;
+};
+
+// Opens file by name in mode, LineCount := 0 first, whatever follows. On failure clears the
+// console window, shows "RUXA report: Cannot open file  <name> : <failure text>" and gives
+// false. Appending to a missing file creates it. In read mode CurrentFileName becomes name.
+bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
+
+// The text naming the outcome of the last file operation; empty for success. Taking it clears
+// the outcome.
+Text IoErrorText();
+// Records the DOS outcome of a file operation for IoErrorText.
+void SetIoResult(int dosError);
+
+// Reads the next line into line (cut to 255). Gives 2 at the end of the file (line untouched),
+// 1 for a line with content, 0 for an empty line or one of blanks only. With skipComments a
+// line whose first character is ";" is counted and passed over. A failed read ends the run
+// with the I/O code.
+int NextLine(TextFile& file, Text& line, bool skipComments);
+
+// The unit's start-up step: empties the saved-fields stack and puts the unit's state in its
+// initial values.
+void StartTextUnit();
+
+}  // namespace text
