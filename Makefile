@@ -1,13 +1,22 @@
 # Thin wrapper over CMake.
+#   make            build Release into build/
+#   make test       build and run every test through CTest (SANITIZE=1: under ASan/UBSan)
+#   make demo       run vettrix /A on a scratch copy of examples/
+#   make bench      the benchmarks
+#   make install    install the programs and manual pages (PREFIX, DESTDIR)
+#   make package    build a Debian package
+#   make fuzz       build the fuzz targets with clang (FUZZ_SECONDS per target)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+CMAKE_FLAGS ?=
 ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
 CMAKE_FLAGS += -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
-PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
 
-.PHONY: all test demo bench install package clean configure
+.PHONY: all configure test demo bench install package fuzz clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,6 +26,30 @@ configure:
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: all
+	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp -R examples/. $(BUILD)/demo/
+	cd $(BUILD)/demo && ../checker/vettrix /A; echo "exit code: $$?"
+	@echo "--- $(BUILD)/demo/vettrix.log:"; cat $(BUILD)/demo/vettrix.log 2>/dev/null || true
+
+bench:
+	cmake -S . -B build-bench -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/next_line_bench --benchmark_min_time=1
+	bash bench/checker_bench.sh build-bench/checker/vettrix
+	bash bench/renamer_bench.sh build-bench/renamer/msh
+
+install: all
+	cmake --install $(BUILD)
+
+package: all
+	cd $(BUILD) && cpack -G DEB
+
+fuzz:
+	cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	bash fuzz/run.sh build-fuzz/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-*

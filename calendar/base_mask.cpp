@@ -1,0 +1,25 @@
+#include "calendar/base_mask.h"
+
+#include "calendar/date_picture.h"
+#include "calendar/day_numbers.h"
+#include "text/strings.h"
+
+namespace calendar {
+
+bool IsValidBaseMask(std::string_view mask) {
+  // One file per month: a day in the name would split a month over many files.
+  if (text::UpperText(mask).View().find('D') != std::string_view::npos) return false;
+
+  // Kept off today, whose month and year are the defaults that a mask lacking a field reads
+  // back.
+  DayNumber testDate = DayFromText("dd-mm-yyyy", "01-05-2001");
+  if (TodayNumber() == testDate) testDate = DayFromText("dd-mm-yyyy", "01-06-2001");
+  const DMY expected = DMYFromDay(testDate);
+
+  const text::Text written = FormatDatePicture(mask, testDate);
+  DMY read;
+  if (!ParseDatePicture(mask, written, read)) return false;
+  return read.month == expected.month && read.year == expected.year;
+}
+
+}  // namespace calendar

@@ -1,0 +1,168 @@
+#include "text/strings.h"
+
+#include <array>
+#include <new>
+
+namespace text {
+
+namespace {
+
+// Reads text as one number. On failure position is the 1-based place, in text with its
+// trailing blanks cut, of the character that broke the rules.
+bool ReadNumber(std::string_view text, std::int32_t& value) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  auto fail = [&value](std::size_t at) {
+    value = static_cast<std::int32_t>(at + 1);
+    return false;
+  };
+
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+
+  std::uint32_t magnitude = 0;
+  if (i < n && text[i] == '$') {
+    ++i;
+    if (i == n) return fail(i);
+    for (; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      unsigned digit;
+      if (c >= '0' && c <= '9') {
+        digit = c - '0';
+      } else if (c >= 'A' && c <= 'F') {
+        digit = c - 'A' + 10;
+      } else if (c >= 'a' && c <= 'f') {
+        digit = c - 'a' + 10;
+      } else {
+        return fail(i);
+      }
+      if (magnitude > 0x0FFFFFFFu) return fail(i);  // a ninth significant digit
+      magnitude = magnitude * 16 + digit;
+    }
+  } else {
+    if (i == n) return fail(i);
+    // A negative number may reach one further than a positive one.
+    const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
+    for (; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c < '0' || c > '9') return fail(i);
+      const std::uint32_t digit = c - '0';
+      if (magnitude > (limit - digit) / 10) return fail(i);
+      magnitude = magnitude * 10 + digit;
+    }
+  }
+  // Two's complement wrap: "$FFFFFFFF" is -1 and "-$10" is -16.
+  if (negative) magnitude = 0u - magnitude;
+  value = static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
+  // Codes 0x81 to 0xA7; letters without a capital in code page 437 fold to the plain capital.
+  constexpr unsigned char accented[] = {
+      0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45,  // 81-8A
+      0x49, 0x49, 0x49, 0x8E, 0x8F, 0x90, 0x92, 0x92, 0x4F, 0x99,  // 8B-94
+      0x4F, 0x55, 0x55, 0x59, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E,  // 95-9E
+      0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5, 0x41, 0x4F,        // 9F-A7
+  };
+  for (int k = 0; k < 0xA7 - 0x81 + 1; ++k) table[0x81 + k] = accented[k];
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> MakeLowerTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 32);
+  table[0x80] = 0x87;
+  table[0x8E] = 0x84;
+  table[0x8F] = 0x86;
+  table[0x90] = 0x82;
+  table[0x92] = 0x91;
+  table[0x99] = 0x94;
+  table[0x9A] = 0x81;
+  table[0xA5] = 0xA4;
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> kUpperTable = MakeUpperTable();
+constexpr std::array<unsigned char, 256> kLowerTable = MakeLowerTable();
+
+Text MapText(std::string_view chars, const std::array<unsigned char, 256>& table) {
+  Text result(chars);
+  for (std::size_t i = 0; i < result.Length(); ++i) {
+    result[i] = static_cast<char>(table[static_cast<unsigned char>(result[i])]);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool TextToLong(std::string_view text, std::int32_t& value) { return ReadNumber(text, value); }
+
+bool TextToInt16(std::string_view text, std::int16_t& value) {
+  std::int32_t wide = 0;
+  const bool ok = ReadNumber(text, wide);
+  value = static_cast<std::int16_t>(static_cast<std::uint16_t>(wide));
+  return ok;
+}
+
+bool TextToWord16(std::string_view text, std::uint16_t& value) {
+  std::int32_t wide = 0;
+  const bool ok = ReadNumber(text, wide);
+  value = static_cast<std::uint16_t>(wide);
+  return ok;
+}
+
+Text LongToText(std::int32_t value) {
+  char digits[12];
+  std::size_t at = sizeof digits;
+  // Work on the magnitude as unsigned so that the lowest value has one too.
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    digits[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[--at] = '-';
+  return Text(std::string_view(digits + at, sizeof digits - at));
+}
+
+Text PadWithChar(std::string_view text, char c, std::size_t width) {
+  Text result(text);
+  const std::size_t target = std::min(width, MaxTextLength);
+  while (result.Length() < target) result.Append(c);
+  return result;
+}
+
+Text PadRight(std::string_view text, std::size_t width) { return PadWithChar(text, ' ', width); }
+
+HeapText TextToHeap(std::string_view text) {
+  const std::size_t length = std::min(text.size(), MaxTextLength);
+  HeapText block = new (std::nothrow) unsigned char[length + 1];
+  if (block == nullptr) return nullptr;
+  block[0] = static_cast<unsigned char>(length);
+  if (length > 0) std::memcpy(block + 1, text.data(), length);
+  return block;
+}
+
+Text TextFromHeap(HeapText handle) {
+  if (handle == nullptr) return Text();
+  return Text(std::string_view(reinterpret_cast<const char*>(handle + 1), handle[0]));
+}
+
+void FreeHeapText(HeapText handle) { delete[] handle; }
+
+unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
+unsigned char LowerChar(unsigned char c) { return kLowerTable[c]; }
+Text UpperText(std::string_view text) { return MapText(text, kUpperTable); }
+Text LowerText(std::string_view text) { return MapText(text, kLowerTable); }
+
+}  // namespace text
