@@ -14,7 +14,8 @@ constexpr std::size_t MaxPictureLength = 20;
 
 // The number that stands in text under the letter's run of picture: bad for a field that
 // cannot be read, absent when the picture lacks the letter or text is not as long as the
-// picture. Kept as its low 16 bits.
+// picture. Blanks in the text are skipped; the rest must be an optional sign, then decimal
+// digits or "$" and hexadecimal digits. Kept as the low 16 bits of the number as written.
 std::int16_t TakePictureField(std::string_view picture, std::string_view text, char letter,
                               std::int16_t bad, std::int16_t absent);
 

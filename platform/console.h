@@ -8,7 +8,9 @@
 
 namespace platform::console {
 
-// Starts the console: ignores SIGPIPE, finds out whether standard output is a terminal.
+// Starts the console: ignores SIGPIPE and SIGXFSZ (so that a closed pipe or a file size limit
+// is a failed write, not a silent death), finds out whether standard output is a terminal.
+// Capturing for tests, once begun, goes on.
 void Start();
 
 void Write(std::string_view text);
@@ -29,8 +31,11 @@ void Flush();
 // standard input; the end of input counts as a key.
 void WaitForKey();
 
-// Tests: collect the output in memory instead of writing it (the terminal is then "no").
+// Tests: collect the output in memory instead of writing it (the terminal is then "no", and
+// WaitForKey returns at once).
 void CaptureForTests();
 std::string TakeCaptured();
+// Tests: back to standard output (what was captured and not taken is dropped).
+void EndCaptureForTests();
 
 }  // namespace platform::console

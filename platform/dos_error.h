@@ -15,6 +15,7 @@ enum DosError : int {
   DosNoMoreFiles = 18,
   DosReadFault = 100,
   DosWriteFault = 101,
+  DosFileNotOpen = 103,  // an operation on a file that is not open
 };
 
 // What the failing operation was: the same errno means a read fault for a read and a write
@@ -22,7 +23,9 @@ enum DosError : int {
 enum class FileOperation { Open, Read, Write, Create, Close, Rename, Remove, Search, Attributes };
 
 // The one place where a host errno becomes a DOS error number.
-// Gives 0 for errnum 0.
+// Gives 0 for errnum 0. An errno without a DOS counterpart gives 100 for Open, Read, Search and
+// Attributes (the disk could not be read) and 101 for Write, Create, Close, Rename and Remove
+// (it could not be written).
 int DosErrorFromErrno(int errnum, FileOperation operation);
 
 }  // namespace platform

@@ -34,7 +34,8 @@ class TextReader {
 
   int error() const { return error_; }
 
-  // Closes; gives a DOS error number.
+  // Closes; gives a DOS error number (103 when not open). ReadLine on a reader that is not
+  // open gives Failed with 103.
   int Close();
 
  private:
@@ -43,6 +44,7 @@ class TextReader {
   int fd_ = -1;
   int error_ = 0;
   bool ended_ = false;
+  bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;

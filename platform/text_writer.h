@@ -6,6 +6,8 @@
 
 // A text file open for writing, buffered. Lines end with CR LF. Move-only; the destructor
 // closes quietly (without reporting a failure of the last flush: call Close to know).
+// A failed write is kept: every later Write, Flush and Close gives it again. On a writer that
+// is not open they give 103.
 
 namespace platform {
 

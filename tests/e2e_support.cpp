@@ -59,18 +59,6 @@ std::string ShellQuote(const std::string& word) {
   return quoted + "'";
 }
 
-std::string ReadAll(int fd) {
-  std::string all;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    all.append(buffer, static_cast<std::size_t>(n));
-  }
-  return all;
-}
-
 }  // namespace
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
@@ -80,6 +68,10 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   WriteFile(io / "in", options.input);
   std::string script;
   for (const std::string& line : options.shellSetup) script += line + "\n";
+  if (!options.fakeTime.empty()) {
+    // faketime preloads its library, which AddressSanitizer would otherwise refuse.
+    script += "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"\n";
+  }
   script += "exec ";
   if (!options.fakeTime.empty()) script += "faketime " + ShellQuote(options.fakeTime) + " ";
   script += "\"$@\"";

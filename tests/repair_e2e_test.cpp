@@ -13,7 +13,7 @@ namespace {
 
 using e2e::Exists;
 using e2e::ReadFile;
-using e2e::Run;
+
 using e2e::TempDir;
 using e2e::WriteFile;
 
@@ -30,7 +30,7 @@ struct Bases {
   }
   e2e::RunResult Vettrix(const std::vector<std::string>& args,
                          std::vector<std::string> shellSetup = {}) {
-    return Run(e2e::VettrixPath(), args,
+    return e2e::Run(e2e::VettrixPath(), args,
                {.workingDirectory = dir.path(), .shellSetup = std::move(shellSetup)});
   }
 };
@@ -154,7 +154,7 @@ TEST(Repair, DotsInTheDirectoryPartStayWhereTheyAre) {
   WriteFile(bases.dir / "work/kvra.ini", ReadFile(bases.dir / "kvra.ini"));
   WriteFile(bases.dir / "base.dir/fido.net/04.1999.kvb", Session + NullLine);
 
-  auto run = Run(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir / "work"});
+  auto run = e2e::Run(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir / "work"});
 
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(ReadFile(bases.dir / "base.dir/fido.net/04.1999.kvb"), Session + RepairedNullLine);

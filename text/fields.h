@@ -24,6 +24,9 @@ class SeparatorArray {
   std::array<Text, MaxFieldIndex + 2> items_;
 };
 
+// The fields and separators of the last split (or the last PopFields). Callers read them;
+// only SplitFields and PopFields write them, which lets a split empty just what the one
+// before it filled.
 extern std::array<Text, MaxFieldIndex + 1> Fields;
 extern SeparatorArray Separators;
 // Every character that separates fields; start value blank, ",", ";", "=" and tab.
@@ -38,7 +41,7 @@ std::int16_t SplitFields(std::string_view line, bool upperCase);
 bool IsDelimiter(char c);
 
 // Saves Fields and Separators on the stack / restores the newest copy and drops it (nothing
-// when the stack is empty).
+// when the stack is empty). When no memory is left for a copy the run ends (run-time error 203).
 void PushFields();
 void PopFields();
 // Empties the saved-fields stack (the unit's start-up step calls it).
@@ -46,7 +49,8 @@ void ClearSavedFields();
 // The number of saved copies on the stack.
 std::size_t SavedFieldsDepth();
 
-// Keeps a heap copy of Delimiters / sets Delimiters from it and frees it.
+// Keeps a heap copy of Delimiters / sets Delimiters from it and frees it. Without a copy
+// (memory was short, or nothing was saved) RestoreDelimiters leaves Delimiters empty.
 void SaveDelimiters();
 void RestoreDelimiters();
 

@@ -14,52 +14,93 @@ namespace text {
 
 constexpr std::size_t MaxTextLength = 255;
 
+namespace detail {
+
+// Copies n bytes (at most 255) between places that do not overlap, in fixed-size pieces: the
+// compiler turns a plain memcpy of a small variable size into a string instruction that costs
+// more to start than these moves, and texts are copied several times per line.
+// (The compiler cannot always see that the wide pieces are not used for a short source, and
+// then warns about them; the pieces never leave [from, from + n).)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
+inline void CopyChars(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace detail
+
 class Text {
  public:
-  Text() = default;
+  Text() { bytes_[0] = 0; }
   Text(std::string_view chars) { Assign(chars); }  // NOLINT: texts are made from literals
   Text(const char* chars) : Text(std::string_view(chars)) {}
   Text(const std::string& chars) : Text(std::string_view(chars)) {}
 
-  // Copies only the characters in use: texts are copied on every line.
-  Text(const Text& other) : length_(other.length_) {
-    std::memcpy(chars_, other.chars_, length_);
-  }
+  // Copies only the blocks in use: texts are copied on every line.
+  Text(const Text& other) { CopyFrom(other); }
   Text& operator=(const Text& other) {
-    length_ = other.length_;
-    std::memcpy(chars_, other.chars_, length_);
+    CopyFrom(other);
     return *this;
   }
 
+  // chars must not lie inside this text.
   void Assign(std::string_view chars) {
-    length_ = static_cast<std::uint8_t>(std::min(chars.size(), MaxTextLength));
-    if (length_ > 0) std::memcpy(chars_, chars.data(), length_);
+    const std::size_t n = std::min(chars.size(), MaxTextLength);
+    detail::CopyChars(bytes_ + 1, chars.data(), n);
+    SetLength(n);
   }
 
-  std::size_t Length() const { return length_; }
-  bool Empty() const { return length_ == 0; }
-  std::string_view View() const { return std::string_view(chars_, length_); }
+  std::size_t Length() const { return static_cast<unsigned char>(bytes_[0]); }
+  bool Empty() const { return bytes_[0] == 0; }
+  std::string_view View() const { return std::string_view(bytes_ + 1, Length()); }
   operator std::string_view() const { return View(); }  // NOLINT
   std::string Str() const { return std::string(View()); }
-  const char* Data() const { return chars_; }
+  const char* Data() const { return bytes_ + 1; }
 
   // Zero-based access; i must be below Length().
-  char operator[](std::size_t i) const { return chars_[i]; }
-  char& operator[](std::size_t i) { return chars_[i]; }
+  char operator[](std::size_t i) const { return bytes_[1 + i]; }
+  char& operator[](std::size_t i) { return bytes_[1 + i]; }
 
-  void Clear() { length_ = 0; }
+  void Clear() { bytes_[0] = 0; }
+  // For fillers that write characters in place: the buffer of MaxTextLength characters, and
+  // the length to set once they are written (n at most MaxTextLength).
+  char* Buffer() { return bytes_ + 1; }
+  void SetLength(std::size_t n) { bytes_[0] = static_cast<char>(n); }
   // Keeps the first n characters (n at most Length()).
-  void Truncate(std::size_t n) { length_ = static_cast<std::uint8_t>(std::min<std::size_t>(n, length_)); }
+  void Truncate(std::size_t n) { SetLength(std::min(n, Length())); }
 
   // Appends, cutting at 255 characters.
   void Append(char c) {
-    if (length_ < MaxTextLength) chars_[length_++] = c;
+    const std::size_t length = Length();
+    if (length < MaxTextLength) {
+      bytes_[1 + length] = c;
+      SetLength(length + 1);
+    }
   }
   void Append(std::string_view chars) {
-    std::size_t room = MaxTextLength - length_;
-    std::size_t n = std::min(room, chars.size());
-    if (n > 0) std::memcpy(chars_ + length_, chars.data(), n);
-    length_ = static_cast<std::uint8_t>(length_ + n);
+    const std::size_t length = Length();
+    const std::size_t n = std::min(MaxTextLength - length, chars.size());
+    detail::CopyChars(bytes_ + 1 + length, chars.data(), n);
+    SetLength(length + n);
   }
   Text& operator+=(std::string_view chars) {
     Append(chars);
@@ -73,10 +114,23 @@ class Text {
   friend bool operator==(const Text& a, const Text& b) { return a.View() == b.View(); }
   friend bool operator==(const Text& a, std::string_view b) { return a.View() == b; }
   friend bool operator==(const Text& a, const char* b) { return a.View() == std::string_view(b); }
+  friend bool operator==(const Text& a, const std::string& b) { return a.View() == b; }
 
  private:
-  std::uint8_t length_ = 0;
-  char chars_[MaxTextLength];
+  static constexpr std::size_t kBlock = 32;
+
+  // The length byte and the characters in whole 32-byte blocks of the 256: a short text, as
+  // most fields are, costs one fixed-size move. Bytes past the length are copied as they are.
+  void CopyFrom(const Text& other) {
+    const std::size_t used = other.Length() + 1;
+    std::memcpy(bytes_, other.bytes_, kBlock);
+    for (std::size_t i = kBlock; i < used; i += kBlock) {
+      std::memcpy(bytes_ + i, other.bytes_ + i, kBlock);
+    }
+  }
+
+  // bytes_[0] is the length, bytes_[1] on the characters.
+  char bytes_[MaxTextLength + 1];
 };
 
 inline Text operator+(Text a, std::string_view b) {

@@ -37,6 +37,16 @@ class TextFile {
   // Closes; a failure ends the run with the I/O code. Nothing for a file that is not open.
   void Close();
 
+  // Opens the reader again, on name, from its start (the repair reads its base file back from
+  // the name it has moved it to). Shows nothing; LineCount and CurrentFileName stay as they
+  // are. Gives the DOS error number, 0 on success.
+  int ReopenForReading(std::string_view name);
+  // The DOS error number of this file's last OpenText: 0 when it succeeded, 2 for the empty
+  // name in read mode.
+  int OpenError() const { return openError_; }
+  // Closes without reporting anything, for a run that is ending already. Never throws.
+  void Discard() noexcept;
+
  private:
   friend bool OpenText(std::string_view, TextFile&, std::uint8_t);
   friend int NextLine(TextFile&, Text&, bool);
@@ -46,11 +56,15 @@ class TextFile {
   platform::TextWriter writer_;
   LineObserver observer_;
   std::string wholeLine_;
+  int openError_ = 0;
 };
 
 // Opens file by name in mode, LineCount := 0 first, whatever follows. On failure clears the
 // console window, shows "RUXA report: Cannot open file  <name> : <failure text>" and gives
-// false. Appending to a missing file creates it. In read mode CurrentFileName becomes name.
+// false. Appending to a missing file creates it. In read mode CurrentFileName becomes name
+// (also when the open fails). The empty name in read mode always fails ("Input file name must
+// be specified"). Another mode opens nothing and gives true, unless an outcome is still
+// waiting for IoErrorText: then that is reported. A file that is still open is closed first.
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
 
 // The text naming the outcome of the last file operation; empty for success. Taking it clears
@@ -61,8 +75,9 @@ void SetIoResult(int dosError);
 
 // Reads the next line into line (cut to 255). Gives 2 at the end of the file (line untouched),
 // 1 for a line with content, 0 for an empty line or one of blanks only. With skipComments a
-// line whose first character is ";" is counted and passed over. A failed read ends the run
-// with the I/O code.
+// line whose first character is ";" is counted and passed over (at the end, line holds the
+// last one passed over). A failed read, or a file not open for reading, ends the run with the
+// I/O code (run-time error report) rather than passing for the end of the file.
 int NextLine(TextFile& file, Text& line, bool skipComments);
 
 // The unit's start-up step: empties the saved-fields stack and puts the unit's state in its

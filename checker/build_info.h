@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// Texts fixed when the program is built: the maker's notice, the tools it was built with and
+// the build date.
+
+namespace checker {
+
+// The three lines of the maker's notice, naming this program and its build; the banner
+// shows the first.
+std::array<std::string, 3> MakerNotice();
+
+// The compiler and language standard of this build, and the build system.
+std::string DevelopmentKitText();
+
+// The build date as dd-Mmm-yyyy (e.g. 05-Apr-1999).
+std::string BuildDate();
+
+// A compiler date "Mmm dd yyyy" (the day padded with a blank) as dd-Mmm-yyyy.
+std::string DateFromCompilerDate(std::string_view compilerDate);
+
+}  // namespace checker

@@ -1,0 +1,49 @@
+#include "checker/check_log.h"
+
+#include "checker/settings.h"
+#include "platform/run_end.h"
+#include "platform/text_writer.h"
+#include "text/fatal_error.h"
+#include "text/fields.h"
+#include "text/strings.h"
+#include "text/text_file.h"
+
+namespace checker {
+
+std::string FaultEntry(std::string_view message, std::string_view fileName,
+                       std::int32_t lineNumber, int fieldNumber, std::string_view fieldText,
+                       std::string_view line) {
+  std::string entry;
+  entry.reserve(message.size() + fileName.size() + fieldText.size() + line.size() + 64);
+  entry.append(message).append("  #File: ").append(fileName).append("  #Line: ");
+  entry.append(text::LongToText(lineNumber).View());
+  if (fieldNumber > 0) entry.append("  #Parametr: <").append(fieldText).append(">");
+  entry.append("\r\n    Line: \"").append(line).append("\"\r\n\r\n");
+  return entry;
+}
+
+void LogFault(std::string_view message, int fieldNumber) {
+  // Opened here directly, not through OpenText: that would restart LineCount, which still
+  // counts the lines of the base file under check.
+  platform::TextWriter log;
+  int opened = 0;
+  if (FirstFault) {
+    FirstFault = false;
+    opened = log.Create(CheckLogName);
+  } else {
+    opened = log.Append(CheckLogName);
+  }
+  if (opened != 0) text::FatalError(1, true, "Can't open file \"vettrix.log\"");
+
+  const std::string_view field =
+      fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex ? text::Fields[fieldNumber].View()
+                                                            : std::string_view();
+  const int written = log.Write(
+      FaultEntry(message, BaseFileName, text::LineCount, fieldNumber, field, CurrentLine));
+  if (written != 0) platform::RuntimeError(written, "writing", CheckLogName);
+  const int closed = log.Close();
+  if (closed != 0) platform::RuntimeError(closed, "closing", CheckLogName);
+  ++ErrorCount;
+}
+
+}  // namespace checker

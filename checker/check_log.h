@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The check log "vettrix.log" in the current directory: three lines for every fault, each
+// ended with CR LF.
+
+namespace checker {
+
+constexpr std::string_view CheckLogName = "vettrix.log";
+
+// One entry, line ends included: message, "  #File: ", fileName, "  #Line: ", lineNumber,
+// and when fieldNumber > 0, "  #Parametr: <", fieldText, ">"; then "    Line: " and the line
+// between double quotes; then an empty line.
+std::string FaultEntry(std::string_view message, std::string_view fileName,
+                       std::int32_t lineNumber, int fieldNumber, std::string_view fieldText,
+                       std::string_view line);
+
+// Writes the entry of a fault in the line under check (CurrentLine, BaseFileName, LineCount,
+// Fields[fieldNumber]; fieldNumber 0 names no field) and increments ErrorCount. The first
+// fault of a run empties the log (FirstFault), later ones append. The log is open only here.
+// Ends the run: 1 "Can't open file "vettrix.log"", with the file position, when it cannot be
+// opened; the I/O code when a write or the close fails.
+void LogFault(std::string_view message, int fieldNumber);
+
+}  // namespace checker

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+
+#include "text/text.h"
+
+// The command line as the checker sees it: argument 0 (the program's path) and arguments 1 to
+// ArgumentCount(), each a text of at most 255 characters.
+
+namespace checker {
+
+// At most this many arguments after argument 0 are looked at: a switch position must fit in
+// one byte.
+constexpr int MaxArguments = 255;
+
+// Takes the arguments of main; later arguments beyond MaxArguments are not seen.
+void SetCommandLine(int argc, const char* const* argv);
+
+int ArgumentCount();
+// Argument index (0 to ArgumentCount()); the empty text for any other index.
+const text::Text& Argument(int index);
+
+// True when some argument from 1 on equals switchText, both upper-cased (code page 437).
+bool SwitchPresent(std::string_view switchText);
+
+// The index (1 to 255) of the last argument that, upper-cased, begins with the upper-cased
+// prefix; 0 when none does or the prefix is empty.
+int SwitchPosition(std::string_view prefix);
+
+}  // namespace checker

@@ -1,0 +1,38 @@
+#include "checker/configuration.h"
+
+#include "calendar/base_mask.h"
+#include "checker/settings.h"
+#include "text/fatal_error.h"
+#include "text/fields.h"
+#include "text/strings.h"
+#include "text/text_file.h"
+
+namespace checker {
+
+void ReadConfiguration() {
+  text::TextFile config;
+  if (!text::OpenText(ConfigFileName, config, text::ModeRead)) {
+    text::FatalError(15, false, "Can't open kvra config file");
+  }
+  text::Text line;
+  while (text::NextLine(config, line, true) != 2) {
+    if (line.Empty()) continue;
+    text::SplitFields(line, true);
+    const text::Text& key = text::Fields[0];
+    const text::Text& value = text::Fields[1];
+    if (key == "BASEPATH") {
+      BasePath = text::AddTrailingBackslash(value);
+    } else if (key == "BASEMASK") {
+      BaseMask = text::LowerText(value);
+      if (!calendar::IsValidBaseMask(BaseMask)) {
+        // LineCount is the configuration file's line: the report points at the bad line.
+        text::FatalError(1, true, "Base mask is not valid");
+      }
+    } else if (key == "NODESCINTIC") {
+      NullDescText = value;
+    }
+  }
+  config.Close();
+}
+
+}  // namespace checker

@@ -1,0 +1,40 @@
+#include "checker/fido_address.h"
+
+#include <cstdint>
+
+#include "text/fields.h"
+#include "text/strings.h"
+
+namespace checker {
+
+namespace {
+
+bool IsNumber(const text::Text& part) {
+  std::int16_t value = 0;
+  return text::TextToInt16(part, value);
+}
+
+}  // namespace
+
+bool IsFidoAddress(std::string_view address) {
+  // The address is usually one of the Fields that the split below overwrites.
+  const text::Text copy(address);
+
+  text::PushFields();
+  text::SaveDelimiters();
+  text::Delimiters = ":/.";
+  text::SplitFields(copy, true);
+
+  using text::Fields;
+  using text::Separators;
+  const bool isAddress =
+      IsNumber(Fields[0]) && Separators[0] == ":" && IsNumber(Fields[1]) &&
+      Separators[1] == "/" && IsNumber(Fields[2]) &&
+      (Fields[3].Empty() || (Separators[2] == "." && IsNumber(Fields[3])));
+
+  text::RestoreDelimiters();
+  text::PopFields();
+  return isAddress;
+}
+
+}  // namespace checker

@@ -1,0 +1,51 @@
+#include "checker/options.h"
+
+#include "calendar/clock_text.h"
+#include "calendar/date_picture.h"
+#include "checker/command_line.h"
+#include "checker/configuration.h"
+#include "checker/settings.h"
+#include "text/fatal_error.h"
+#include "text/text_file.h"
+
+namespace checker {
+
+void ParseOptions() {
+  const int configPosition = SwitchPosition("-C:");
+  if (configPosition > 0) {
+    const std::string_view option = Argument(configPosition).View();
+    ConfigFileName = option.substr(3);  // the name keeps the case it was typed in
+  }
+  ReadConfiguration();
+
+  if (SwitchPresent("/L") || SwitchPresent("/M")) {
+    SelectMonthBase();
+  } else {
+    BaseFileName = Argument(1);
+  }
+  if (SwitchPresent("/A")) {
+    BaseFileName = BasePath + "*.kvb";
+    CheckAll = true;
+  }
+  if (SwitchPresent("/C")) QuietNoCrc = true;
+  if (SwitchPresent("/F")) FixNullDesc = true;
+}
+
+void SelectMonthBase() {
+  if (SwitchPresent("/M")) {
+    BaseFileName = BasePath + calendar::ClockDateText(BaseMask) + ".kvb";
+    return;
+  }
+  text::TextFile lastMonth;
+  if (!text::OpenText(BasePath + "lastmon", lastMonth, text::ModeRead)) {
+    text::FatalError(16, false, "Can't open lasmonth file");
+  }
+  // Only the first line counts, whatever it holds; an empty file reads as an empty line.
+  text::Text line;
+  text::NextLine(lastMonth, line, false);
+  const calendar::DayNumber month = calendar::DayFromText("m yyyy", line);
+  BaseFileName = BasePath + calendar::FormatDatePicture(BaseMask, month) + ".kvb";
+  lastMonth.Close();
+}
+
+}  // namespace checker

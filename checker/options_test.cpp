@@ -1,0 +1,205 @@
+#include "checker/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "checker/configuration.h"
+#include "checker/settings.h"
+#include "checker/test_support.h"
+#include "platform/run_end.h"
+#include "text/fields.h"
+
+namespace checker {
+namespace {
+
+// The clock of these tests stands on 21 December 2024.
+class OptionsTest : public testing::CheckerTest {
+ protected:
+  void SetUp() override {
+    CheckerTest::SetUp();
+    std::filesystem::create_directory(dir_ / "bases");
+    Write("kvra.ini", "BASEPATH bases\r\n");
+    Write("bases/lastmon", "4 1999\r\n");
+  }
+
+  // The exit code of a run that ParseOptions ends, and the console it leaves.
+  int ParseEnding(std::string& console) {
+    try {
+      ParseOptions();
+    } catch (const platform::RunEnd& end) {
+      console = platform::console::TakeCaptured();
+      return end.exitCode;
+    }
+    ADD_FAILURE() << "ParseOptions returned";
+    return -1;
+  }
+};
+
+TEST_F(OptionsTest, BaseFileNameFollowsTheSwitchPrecedence) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* baseFileName;
+    bool checkAll;
+  } cases[] = {
+      {{}, "", false},
+      {{"x.kvb"}, "x.kvb", false},
+      {{"x.kvb", "/M"}, "BASES\\12_2024.kvb", false},
+      {{"/m", "/L"}, "BASES\\12_2024.kvb", false},
+      {{"/l"}, "BASES\\04_1999.kvb", false},
+      {{"/L", "/A"}, "BASES\\*.kvb", true},
+      {{"x.kvb", "/a"}, "BASES\\*.kvb", true},
+      {{"/C"}, "/C", false},
+      {{"@info"}, "@info", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baseFileName);
+    ResetRunSettings();
+    SetArguments(c.arguments);
+    ParseOptions();
+    EXPECT_EQ(BaseFileName, c.baseFileName);
+    EXPECT_EQ(CheckAll, c.checkAll);
+  }
+}
+
+TEST_F(OptionsTest, FlagsAreSetByTheirSwitchesAnywhere) {
+  SetArguments({"x.kvb", "/f", "/c"});
+  ParseOptions();
+  EXPECT_TRUE(QuietNoCrc);
+  EXPECT_TRUE(FixNullDesc);
+  EXPECT_FALSE(CheckAll);
+
+  ResetRunSettings();
+  SetArguments({"x.kvb"});
+  ParseOptions();
+  EXPECT_FALSE(QuietNoCrc);
+  EXPECT_FALSE(FixNullDesc);
+}
+
+TEST_F(OptionsTest, TheLastConfigOptionNamesTheFileAsTyped) {
+  std::filesystem::create_directory(dir_ / "cfg");
+  Write("cfg/My.ini", "BASEPATH one\r\n");
+  Write("cfg/Other.ini", "BASEPATH two\r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* configFileName;
+    const char* basePath;
+  } cases[] = {
+      {{"x"}, "kvra.ini", "BASES\\"},
+      {{"-c:cfg/My.ini"}, "cfg/My.ini", "ONE\\"},
+      {{"-C:cfg/My.ini"}, "cfg/My.ini", "ONE\\"},
+      {{"-C:cfg/My.ini", "x", "-c:cfg/Other.ini"}, "cfg/Other.ini", "TWO\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configFileName);
+    ResetRunSettings();
+    SetArguments(c.arguments);
+    ParseOptions();
+    EXPECT_EQ(ConfigFileName, c.configFileName);
+    EXPECT_EQ(BasePath, c.basePath);
+  }
+}
+
+TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyy) {
+  struct Case {
+    const char* lastmon;
+    const char* mask;
+    const char* baseFileName;
+  } cases[] = {
+      {"4 1999\r\n", "mm_yyyy", "BASES\\04_1999.kvb"},
+      {"4 1999", "yyyy_mm", "BASES\\1999_04.kvb"},
+      {"12 1999\r\n", "mm_yyyy", "BASES\\12_2024.kvb"},  // 7 characters: the start month
+      {"", "mm_yyyy", "BASES\\12_2024.kvb"},
+      {"x 1999\r\n", "mm_yyyy", "BASES\\  _    .kvb"},  // no valid date
+      {"4 1999\r\n12 2001\r\n", "mm_yyyy", "BASES\\04_1999.kvb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastmon);
+    Write("bases/lastmon", c.lastmon);
+    Write("kvra.ini", std::string("BASEPATH bases\r\nBASEMASK ") + c.mask + "\r\n");
+    ResetRunSettings();
+    SetArguments({"/L"});
+    ParseOptions();
+    EXPECT_EQ(BaseFileName, c.baseFileName);
+  }
+}
+
+TEST_F(OptionsTest, CurrentMonthIsWrittenByTheMaskWithMonthNames) {
+  Write("kvra.ini", "BASEMASK mmm_yyyy\r\n");
+  SetArguments({"/M"});
+  ParseOptions();
+  EXPECT_EQ(BaseFileName, "Dec_2024.kvb");
+}
+
+TEST_F(OptionsTest, MissingLastMonthFileEndsTheRunWith16) {
+  std::filesystem::remove(dir_ / "bases/lastmon");
+  SetArguments({"/L"});
+  std::string console;
+  EXPECT_EQ(ParseEnding(console), 16);
+  EXPECT_EQ(console,
+            "RUXA report: Cannot open file  BASES\\lastmon : File Not Found\n"
+            "\n"
+            "ERROR:16  in process: \n"
+            "ERROR code mean: Can't open lasmonth file\n"
+            "\n");
+}
+
+TEST_F(OptionsTest, ConfigurationKeysAndValues) {
+  struct Case {
+    const char* config;
+    const char* basePath;
+    const char* baseMask;
+    const char* nullDescText;
+  } cases[] = {
+      {"BASEPATH C:\\FIDO\\BASES\r\n", "C:\\FIDO\\BASES\\", "mm_yyyy", "No Desc"},
+      {"BASEPATH=C:\\FIDO\\BASES\\\r\n", "C:\\FIDO\\BASES\\", "mm_yyyy", "No Desc"},
+      {"basepath c:\\fido\\bases\r\n", "C:\\FIDO\\BASES\\", "mm_yyyy", "No Desc"},
+      {"BASEPATH\r\n", "\\", "mm_yyyy", "No Desc"},
+      {"BASEPATH \"/srv/Fido Bases\"\r\n", "/srv/Fido Bases\\", "mm_yyyy", "No Desc"},
+      {"BASEMASK YYYY_MM\r\n", "", "yyyy_mm", "No Desc"},
+      {"NODESCINTIC No Desc\r\n", "", "mm_yyyy", "NO"},
+      {"NODESCINTIC \"Not described\"\r\n", "", "mm_yyyy", "Not described"},
+      {"; BASEPATH commented\r\n\r\n   \r\nOTHER x\r\nBASEPATH a b\r\nBASEPATH last\r\n", "LAST\\",
+       "mm_yyyy", "No Desc"},
+      {"", "", "mm_yyyy", "No Desc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    Write("kvra.ini", c.config);
+    ResetRunSettings();
+    ReadConfiguration();
+    EXPECT_EQ(BasePath, c.basePath);
+    EXPECT_EQ(BaseMask, c.baseMask);
+    EXPECT_EQ(NullDescText, c.nullDescText);
+  }
+  EXPECT_FALSE(text::KeepQuotes);
+}
+
+TEST_F(OptionsTest, InvalidBaseMaskEndsTheRunAtItsLine) {
+  Write("kvra.ini", "; masks\r\nBASEPATH bases\r\nBASEMASK dd_mm_yyyy\r\nBASEMASK mm_yyyy\r\n");
+  SetArguments({"x"});
+  std::string console;
+  EXPECT_EQ(ParseEnding(console), 1);
+  EXPECT_EQ(console,
+            "\n"
+            "ERROR:1  in file KVRA.INI  in line 3\n"
+            "ERROR code mean: Base mask is not valid\n"
+            "\n");
+}
+
+TEST_F(OptionsTest, MissingConfigurationEndsTheRunWith15) {
+  SetArguments({"-C:none.ini"});
+  std::string console;
+  EXPECT_EQ(ParseEnding(console), 15);
+  EXPECT_EQ(console,
+            "RUXA report: Cannot open file  none.ini : File Not Found\n"
+            "\n"
+            "ERROR:15  in process: \n"
+            "ERROR code mean: Can't open kvra config file\n"
+            "\n");
+}
+
+}  // namespace
+}  // namespace checker

@@ -1,0 +1,92 @@
+#include "checker/record_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "calendar/date_picture.h"
+#include "calendar/day_numbers.h"
+#include "calendar/time_picture.h"
+#include "checker/check_log.h"
+#include "checker/fido_address.h"
+#include "checker/settings.h"
+#include "text/fields.h"
+#include "text/strings.h"
+
+namespace checker {
+
+namespace {
+
+constexpr std::size_t MaxFileNameLength = 12;
+constexpr std::size_t MaxDescriptionLength = 152;  // the two quotes included
+constexpr std::uint16_t FirstVersionWithCrc = 5;
+constexpr std::size_t MaxCrcDigits = 8;
+
+}  // namespace
+
+bool IsValidCrc(std::string_view crc) {
+  if (crc.size() > MaxCrcDigits) return false;
+  // Read as a hexadecimal number: the same reader, and the same refusals, as any number.
+  char hex[MaxCrcDigits + 1] = {'$'};
+  crc.copy(hex + 1, crc.size());
+  std::int32_t value = 0;
+  return text::TextToLong(std::string_view(hex, crc.size() + 1), value);
+}
+
+void CheckSessionLine() {
+  using text::Fields;
+  if (LastFieldIndex < 2) LogFault(" Date and/or Time not present", 0);
+
+  calendar::DMY date;
+  if (!calendar::ParseDatePicture("DD-MM-YYYY", Fields[1], date)) LogFault(" Date not valid ", 1);
+
+  calendar::HMS time;
+  if (!calendar::ParseTimePicture("HH:MM:SS", Fields[2], time)) LogFault(" Time not valid ", 2);
+
+  const calendar::DayNumber day = calendar::DayFromDMY(date.day, date.month, date.year);
+  if (day < LastSessionDay) {
+    LogFault("Current date less than previous", 0);
+  } else {
+    LastSessionDay = day;
+  }
+
+  const std::string_view mark = Fields[3].View();
+  if (mark.empty()) {
+    WriterVersion = 0;
+  } else {
+    // Characters 3 and 4 of the mark. A failed reading leaves the position where it
+    // stopped (1 or 2), which is below every version that has a CRC.
+    std::uint16_t version = 0;
+    text::TextToWord16(mark.substr(std::min<std::size_t>(2, mark.size()), 2), version);
+    WriterVersion = version;
+  }
+}
+
+void CheckFileLine() {
+  using text::Fields;
+  if (Fields[1].Length() > MaxFileNameLength) {
+    LogFault("Wrong FileName or not DOS FileName used", 1);
+  }
+  if (Fields[2].Length() > MaxDescriptionLength) LogFault("Too long Description", 2);
+  if (!FixNullDesc && Fields[2] == "\"\"") LogFault("Null Description", 2);
+
+  std::int32_t size = 0;
+  if (!text::TextToLong(Fields[3], size) || size == 0 || size < -2) {
+    LogFault("Invalid File Size", 3);
+  }
+  if (!IsFidoAddress(Fields[4])) LogFault("Invalid Origin Address", 4);
+  if (!IsFidoAddress(Fields[5])) LogFault("Invalid From Address", 5);
+
+  if (WriterVersion < FirstVersionWithCrc) return;
+  if (QuietNoCrc) {
+    if (!Fields[6].Empty() && !IsValidCrc(Fields[6])) LogFault("Invalid CRC", 6);
+    return;
+  }
+  if (Fields[6].Empty()) {
+    LogFault("No CRC", 6);
+  } else if (!IsValidCrc(Fields[6])) {
+    LogFault("Invalid CRC", 6);
+  }
+  if (!Fields[7].Empty() && Fields[7] != "-$D") LogFault("Invalid Dupe sign", 7);
+}
+
+}  // namespace checker

@@ -1,0 +1,78 @@
+#include "checker/scan.h"
+
+#include "checker/record_checks.h"
+#include "checker/settings.h"
+#include "checker/totals.h"
+#include "platform/console.h"
+#include "platform/directory_search.h"
+#include "platform/dos_error.h"
+#include "text/fatal_error.h"
+#include "text/fields.h"
+#include "text/strings.h"
+#include "text/text_file.h"
+
+namespace checker {
+
+namespace {
+
+constexpr std::string_view SessionMark = "------";
+
+}  // namespace
+
+void CheckCurrentLine() {
+  // A line of delimiters only holds no record: it is passed over like an empty line, so that
+  // a stray blank line does not bury the real faults under invented ones.
+  if (CurrentLine.Empty()) return;
+  LastFieldIndex = text::SplitFields(CurrentLine, true);
+  if (LastFieldIndex < 0) return;
+  ShowTotals();
+  if (text::Fields[0] == SessionMark) {
+    CheckSessionLine();
+    ++SessionCount;
+  } else {
+    ++FileCount;
+    CheckFileLine();
+  }
+}
+
+void ScanBaseFile() {
+  platform::console::WriteLine();
+  platform::console::Write("Checking base : ");
+  platform::console::WriteLine(text::UpperText(BaseFileName));
+  platform::console::WriteLine();
+  ResetFileCounters();
+
+  text::CurrentTask = "Open base file";
+  text::TextFile baseFile;
+  if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
+    text::FatalError(1, false, "Can't open base file");
+  }
+
+  // The repair under /F takes the file over here, before its first line is read: it moves
+  // the file aside, reads it back from there and copies every line it reads.
+
+  while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
+  baseFile.Close();
+
+  ShowTotals();
+  platform::console::WriteLine();
+  platform::console::WriteLine();
+  platform::console::WriteLine("Base check complete.");
+
+  // The repair closes its new base file here.
+
+  platform::console::Flush();
+}
+
+void CheckSelectedBases() {
+  platform::DirectorySearch search;
+  int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
+  while (found != platform::DosNoMoreFiles) {
+    const bool entryFound = found == platform::DosOk;
+    if (CheckAll && entryFound) BaseFileName = BasePath + search.Entry().name;
+    ScanBaseFile();
+    found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
+  }
+}
+
+}  // namespace checker

@@ -1,0 +1,47 @@
+#include "checker/settings.h"
+
+namespace checker {
+
+text::Text ConfigFileName = "kvra.ini";
+text::Text BasePath;
+text::Text BaseMask = "mm_yyyy";
+text::Text NullDescText = "No Desc";
+text::Text BaseFileName;
+bool CheckAll = false;
+bool QuietNoCrc = false;
+bool FixNullDesc = false;
+
+std::int32_t SessionCount = 0;
+std::int32_t FileCount = 0;
+std::int32_t ErrorCount = 0;
+
+calendar::DayNumber LastSessionDay = 0;
+std::uint16_t WriterVersion = 0;
+bool FirstFault = false;
+std::int16_t LastFieldIndex = -1;
+text::Text CurrentLine;
+
+void ResetRunSettings() {
+  ConfigFileName = "kvra.ini";
+  BasePath.Clear();
+  BaseMask = "mm_yyyy";
+  NullDescText = "No Desc";
+  BaseFileName.Clear();
+  CheckAll = false;
+  QuietNoCrc = false;
+  FixNullDesc = false;
+  ResetFileCounters();
+  WriterVersion = 0;
+  FirstFault = false;
+  LastFieldIndex = -1;
+  CurrentLine.Clear();
+}
+
+void ResetFileCounters() {
+  SessionCount = 0;
+  FileCount = 0;
+  ErrorCount = 0;
+  LastSessionDay = 0;
+}
+
+}  // namespace checker

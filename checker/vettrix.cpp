@@ -1,0 +1,42 @@
+#include "checker/vettrix.h"
+
+#include "calendar/day_numbers.h"
+#include "checker/build_info.h"
+#include "checker/command_line.h"
+#include "checker/info_screen.h"
+#include "checker/options.h"
+#include "checker/scan.h"
+#include "checker/settings.h"
+#include "checker/usage.h"
+#include "platform/console.h"
+#include "text/fields.h"
+#include "text/text_file.h"
+
+namespace checker {
+
+int RunVettrix(int argc, char** argv) {
+  // The console has been started by RunProgram.
+  calendar::RecordStartDate();
+  text::StartTextUnit();
+  ResetRunSettings();
+  SetCommandLine(argc, argv);
+
+  platform::console::ClearWindow();
+  ShowInfoScreen();
+  ParseOptions();
+
+  platform::console::WriteLine("Vettrix for Kavoria ver. 2.10.DPMI");
+  platform::console::WriteLine(MakerNotice()[0]);
+
+  if (ArgumentCount() == 0) {
+    ShowUsage();
+    return 0;
+  }
+  FirstFault = true;
+  // Base file fields keep their quotes; the configuration was read with them dropped.
+  text::KeepQuotes = true;
+  CheckSelectedBases();
+  return 0;
+}
+
+}  // namespace checker

@@ -1,0 +1,162 @@
+#include "fuzz/harnesses.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "calendar/date_picture.h"
+#include "calendar/time_picture.h"
+#include "platform/text_writer.h"
+#include "text/fields.h"
+#include "text/strings.h"
+#include "text/text_file.h"
+
+namespace fuzz {
+
+namespace {
+
+void Require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "broken invariant: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// A scratch file name of this process, so that parallel fuzz jobs do not meet.
+const std::string& ScratchName() {
+  static const std::string name = "/tmp/kv-fuzz-" + std::to_string(getpid()) + ".txt";
+  return name;
+}
+
+}  // namespace
+
+void LineReader(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes = Bytes(data, size);
+  {
+    platform::TextWriter writer;
+    Require(writer.Create(ScratchName()) == 0, "scratch file created");
+    Require(writer.Write(bytes) == 0 && writer.Close() == 0, "scratch file written");
+  }
+  text::StartTextUnit();
+  for (bool skipComments : {false, true}) {
+    text::TextFile file;
+    Require(text::OpenText(ScratchName(), file, text::ModeRead), "scratch file opened");
+    text::Text line;
+    std::int32_t delivered = 0;
+    int result;
+    while ((result = text::NextLine(file, line, skipComments)) != 2) {
+      Require(result == 0 || result == 1, "result 0, 1 or 2");
+      ++delivered;
+      for (char c : line.View()) Require(c != '\r' && c != '\n' && c != 26, "no line end");
+      bool blank = line.View().find_first_not_of(' ') == std::string_view::npos;
+      Require((result == 0) == blank, "0 exactly for empty and blank lines");
+      if (skipComments) Require(line.Empty() || line[0] != ';', "comments skipped");
+    }
+    Require(delivered <= text::LineCount, "every delivered line counted");
+    // The line count never exceeds the number of line ends plus the last line.
+    std::size_t end = bytes.find('\x1a');
+    std::string_view readable = bytes.substr(0, end);
+    std::int32_t bound = 1;
+    for (char c : readable) bound += (c == '\r' || c == '\n');
+    Require(text::LineCount <= bound, "no line counted twice");
+    file.Close();
+  }
+}
+
+void FieldSplitter(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  text::StartTextUnit();
+  text::KeepQuotes = (data[0] & 1) != 0;
+  bool upperCase = (data[0] & 2) != 0;
+  text::Text line(Bytes(data + 1, size - 1));
+  std::int16_t last = text::SplitFields(line.View(), upperCase);
+  Require(last >= -1 && last <= 20, "last field index in range");
+  Require(text::Separators[20].Empty(), "no separator after field 20");
+  if (text::KeepQuotes && !upperCase && last < 20) {
+    // Nothing is dropped or changed: the pieces give the line back.
+    std::string joined(text::Separators[-1].View());
+    for (int i = 0; i <= last; ++i) {
+      joined += text::Fields[i].View();
+      joined += text::Separators[i].View();
+    }
+    Require(joined == line.View(), "fields and separators give the line back");
+  }
+  for (int i = last + 1; i <= 20; ++i) Require(text::Fields[i].Empty(), "unused fields empty");
+
+  // A nested split leaves the outer fields as they were.
+  text::Text before[21];
+  for (int i = 0; i <= 20; ++i) before[i] = text::Fields[i];
+  text::Text delimiters = text::Delimiters;
+  text::PushFields();
+  text::SaveDelimiters();
+  text::Delimiters = ":/.";
+  text::SplitFields(line.View(), true);
+  text::RestoreDelimiters();
+  text::PopFields();
+  for (int i = 0; i <= 20; ++i) Require(before[i] == text::Fields[i], "fields restored");
+  Require(delimiters == text::Delimiters, "delimiters restored");
+}
+
+void NumberReaders(const std::uint8_t* data, std::size_t size) {
+  text::Text number(Bytes(data, size));
+  std::int32_t value32 = 0;
+  std::int16_t value16 = 0;
+  std::uint16_t word = 0;
+  bool long_ok = text::TextToLong(number.View(), value32);
+  bool int_ok = text::TextToInt16(number.View(), value16);
+  bool word_ok = text::TextToWord16(number.View(), word);
+  Require(long_ok == int_ok && long_ok == word_ok, "the readers agree on what they accept");
+  if (long_ok) {
+    Require(static_cast<std::uint16_t>(value32) == static_cast<std::uint16_t>(value16),
+            "16-bit value is the low half");
+    Require(static_cast<std::uint16_t>(value32) == word, "word is the low half");
+    if (number.View().find('$') == std::string_view::npos) {
+      Require(text::LongToText(value32) ==
+                  text::LongToText(static_cast<std::int32_t>(
+                      std::strtoll(std::string(number.View()).c_str(), nullptr, 10))),
+              "decimal value as strtoll reads it");
+    }
+  } else {
+    std::size_t trimmed = number.View().find_last_not_of(' ');
+    std::size_t length = trimmed == std::string_view::npos ? 0 : trimmed + 1;
+    Require(value32 >= 1 && static_cast<std::size_t>(value32) <= length + 1,
+            "failure position inside the trimmed text or just after it");
+  }
+}
+
+void Pictures(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes = Bytes(data, size);
+  std::size_t split = bytes.find('\n');
+  std::string_view picture = bytes.substr(0, split);
+  std::string_view text = split == std::string_view::npos ? "" : bytes.substr(split + 1);
+
+  calendar::DMY dmy;
+  bool valid = calendar::ParseDatePicture(picture, text, dmy);
+  calendar::DayNumber day = calendar::DayFromText(picture, text);
+  Require(valid == (day != calendar::NoDay), "DayFromText agrees with ParseDatePicture");
+  if (valid) {
+    calendar::DMY back = calendar::DMYFromDay(day);
+    Require(calendar::DayFromDMY(back.day, back.month, back.year) == day, "day numbers invert");
+  }
+  Require(calendar::FormatDatePicture(picture, day).Length() <= 20, "date text cut to 20");
+  Require(calendar::FormatDMYPicture(picture, dmy.day, dmy.month, dmy.year).Length() <= 20,
+          "date text cut to 20");
+
+  calendar::HMS hms;
+  bool timeValid = calendar::ParseTimePicture(picture, text, hms);
+  if (timeValid) Require(calendar::CheckHMS(hms.hours, hms.minutes, hms.seconds), "time checked");
+  calendar::SecondOfDay count = static_cast<calendar::SecondOfDay>(
+      (static_cast<std::uint32_t>(size) * 2654435761u) % 86400u);
+  Require(calendar::FormatTimePicture(picture, count).Length() <= 20, "time text cut to 20");
+  Require(calendar::FormatTimePicture(picture, calendar::NoTime).Length() <= 20,
+          "time text cut to 20");
+}
+
+}  // namespace fuzz

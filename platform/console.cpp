@@ -1,0 +1,152 @@
+#include "platform/console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "platform/run_end.h"
+
+namespace platform::console {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+
+struct Console {
+  std::string buffer;
+  bool terminal = false;
+  bool capturing = false;
+  std::string captured;
+  std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
+};
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+// Writes all of text to standard output; a failure ends the run with 101 (nothing can be
+// reported on a console that cannot be written).
+void WriteOut(std::string_view text) {
+  const char* data = text.data();
+  std::size_t size = text.size();
+  while (size > 0) {
+    ssize_t put = ::write(STDOUT_FILENO, data, size);
+    if (put > 0) {
+      data += put;
+      size -= static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    TheConsole().buffer.clear();
+    throw RunEnd{101};
+  }
+}
+
+void FlushBuffer(Console& console) {
+  console.lastFlush = std::chrono::steady_clock::now();
+  if (console.buffer.empty()) return;
+  WriteOut(console.buffer);
+  console.buffer.clear();
+}
+
+}  // namespace
+
+void Start() {
+  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (101), not a silent death
+  signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
+  Console& console = TheConsole();
+  console.buffer.reserve(kBufferSize);
+  console.terminal = !console.capturing && isatty(STDOUT_FILENO) == 1;
+  console.lastFlush = std::chrono::steady_clock::now();
+}
+
+void Write(std::string_view text) {
+  Console& console = TheConsole();
+  if (console.capturing) {
+    console.captured.append(text);
+    return;
+  }
+  if (console.buffer.size() + text.size() > kBufferSize) {
+    FlushBuffer(console);
+    if (text.size() >= kBufferSize) {
+      WriteOut(text);
+      return;
+    }
+  }
+  console.buffer.append(text);
+  if (console.terminal && std::chrono::steady_clock::now() - console.lastFlush >= kRedrawInterval) {
+    FlushBuffer(console);
+  }
+}
+
+void WriteLine(std::string_view text) {
+  Write(text);
+  Write("\n");
+}
+
+void ClearWindow() {
+  if (TheConsole().terminal) Write("\x1b[H\x1b[2J");
+}
+
+void MoveToColumn1() { Write("\r"); }
+
+void Flush() {
+  Console& console = TheConsole();
+  if (!console.capturing) FlushBuffer(console);
+}
+
+void WaitForKey() {
+  Flush();
+  if (TheConsole().capturing) return;
+  unsigned char key = 0;
+  termios saved{};
+  bool raw = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (raw) {
+    termios keyMode = saved;
+    keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    keyMode.c_cc[VMIN] = 1;
+    keyMode.c_cc[VTIME] = 0;
+    raw = tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) == 0;
+  }
+  // One byte; the end of input or a failed read counts as the key, so no run hangs here.
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  if (raw) {
+    tcflush(STDIN_FILENO, TCIFLUSH);  // the rest of a key that sends several bytes
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+}
+
+void CaptureForTests() {
+  Console& console = TheConsole();
+  console.capturing = true;
+  console.terminal = false;
+  console.buffer.clear();
+  console.captured.clear();
+}
+
+void EndCaptureForTests() {
+  Console& console = TheConsole();
+  console.capturing = false;
+  console.captured.clear();
+  console.terminal = isatty(STDOUT_FILENO) == 1;
+}
+
+std::string TakeCaptured() {
+  std::string taken;
+  taken.swap(TheConsole().captured);
+  return taken;
+}
+
+}  // namespace platform::console

@@ -1,0 +1,230 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/run_end.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+using fixture::ReadFile;
+using fixture::RunInChild;
+using fixture::TempDir;
+
+TEST(Console, CapturesWhatIsWrittenForTests) {
+  console::CaptureForTests();
+  console::Write("a");
+  console::MoveToColumn1();
+  console::Write("b");
+  console::WriteLine();
+  console::ClearWindow();  // not a terminal: nothing
+  console::WriteLine("line");
+  console::Flush();
+  console::WaitForKey();  // returns at once
+  EXPECT_EQ(console::TakeCaptured(), "a\rb\nline\n");
+  EXPECT_EQ(console::TakeCaptured(), "");
+  console::EndCaptureForTests();
+}
+
+TEST(RunProgram, GivesTheExitCodeOfTheRunsEnd) {
+  struct Case {
+    const char* what;
+    int (*body)(int, char**);
+    int exitCode;
+    const char* output;
+  } cases[] = {
+      {"returns", [](int, char**) { return 0; }, 0, ""},
+      {"returns 3", [](int argc, char**) { return argc; }, 3, ""},
+      {"ends the program",
+       [](int, char**) -> int {
+         console::WriteLine("before");
+         EndProgram(7);
+       },
+       7, "before\n"},
+      {"run-time error", [](int, char**) -> int { RuntimeError(101, "writing", "vettrix.log"); },
+       101, "Runtime error 101 writing vettrix.log\n"},
+      {"run-time error without a name", [](int, char**) -> int { RuntimeError(100, "", ""); }, 100,
+       "Runtime error 100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::CaptureForTests();
+    char arg[] = "x";
+    char* argv[] = {arg, arg, arg, nullptr};
+    EXPECT_EQ(RunProgram(c.body, 3, argv), c.exitCode);
+    EXPECT_EQ(console::TakeCaptured(), c.output);
+    console::EndCaptureForTests();
+  }
+}
+
+off_t SizeOfStandardOutput() {
+  struct stat status {};
+  fstat(STDOUT_FILENO, &status);
+  return status.st_size;
+}
+
+TEST(Console, OffATerminalWritesOnlyAFullBufferOrOnFlush) {
+  TempDir dir;
+  std::string path = dir / "out.txt";
+  std::string big(70'000, 'x');
+  int code = RunInChild([&] {
+    console::EndCaptureForTests();
+    dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    console::Start();
+    console::WriteLine("abc");
+    console::MoveToColumn1();
+    if (SizeOfStandardOutput() != 0) return 1;
+    console::Write(big);  // more than the buffer holds
+    if (SizeOfStandardOutput() < static_cast<off_t>(big.size())) return 2;
+    console::Write("tail");
+    off_t before = SizeOfStandardOutput();
+    console::Flush();
+    if (SizeOfStandardOutput() != before + 4) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(path), "abc\n\r" + big + "tail");
+}
+
+int WriteReport(int, char**) {
+  console::WriteLine("report");
+  return 0;
+}
+
+int WriteMoreThanTheBuffer(int, char**) {
+  console::Write(std::string(100'000, 'x'));
+  return 0;
+}
+
+TEST(Console, AFailedWriteEndsTheRunWith101) {
+  enum class Output { ClosedPipe, FullDisk };
+  struct Case {
+    Output output;
+    int (*body)(int, char**);
+  } cases[] = {
+      // The failure comes with the final flush, at the end of the run.
+      {Output::ClosedPipe, WriteReport},
+      {Output::FullDisk, WriteReport},
+      {Output::FullDisk,
+       [](int, char**) -> int {
+         console::WriteLine("report");
+         EndProgram(15);
+       }},
+      // The failure comes with a full buffer, in the middle of the run.
+      {Output::ClosedPipe, WriteMoreThanTheBuffer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output == Output::ClosedPipe ? "closed pipe" : "full disk");
+    int code = RunInChild([&] {
+      console::EndCaptureForTests();
+      if (c.output == Output::ClosedPipe) {
+        int ends[2];
+        if (pipe(ends) != 0) return 1;
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+      } else {
+        int full = open("/dev/full", O_WRONLY);
+        if (full < 0) return 101;  // nothing to test here
+        dup2(full, STDOUT_FILENO);
+      }
+      char name[] = "test";
+      char* argv[] = {name, nullptr};
+      return RunProgram(c.body, 1, argv);
+    });
+    EXPECT_EQ(code, 101);
+  }
+}
+
+TEST(Console, WaitForKeyReadsOneByteAndNeverHangs) {
+  enum class Input { Empty, Closed, TwoBytes };
+  for (Input input : {Input::Empty, Input::Closed, Input::TwoBytes}) {
+    SCOPED_TRACE(static_cast<int>(input));
+    int code = RunInChild([&] {
+      console::EndCaptureForTests();
+      alarm(5);
+      if (input == Input::Empty) {
+        dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+      } else if (input == Input::Closed) {
+        close(STDIN_FILENO);
+      } else {
+        int ends[2];
+        if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2) return 1;
+        close(ends[1]);
+        dup2(ends[0], STDIN_FILENO);
+      }
+      console::WaitForKey();
+      if (input == Input::TwoBytes) {
+        char rest[4];
+        if (read(STDIN_FILENO, rest, sizeof rest) != 1 || rest[0] != 'b') return 2;
+      }
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+  }
+}
+
+// What has arrived on the terminal's master side within timeoutMs.
+std::string ReadTerminal(int master, int timeoutMs) {
+  std::string got;
+  pollfd ready{master, POLLIN, 0};
+  while (poll(&ready, 1, timeoutMs) == 1) {
+    char bytes[256];
+    ssize_t n = read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    got.append(bytes, static_cast<std::size_t>(n));
+    timeoutMs = 20;
+  }
+  return got;
+}
+
+TEST(Console, OnATerminalClearsRedrawsAtIntervalsAndReadsAKeyRaw) {
+  int code = RunInChild([] {
+    console::EndCaptureForTests();
+    alarm(5);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 77;
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return 77;
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDIN_FILENO);
+    console::Start();
+
+    console::ClearWindow();
+    console::Flush();
+    if (ReadTerminal(master, 1000) != "\x1b[H\x1b[2J") return 1;
+    console::MoveToColumn1();
+    console::Write("1");
+    if (!ReadTerminal(master, 0).empty()) return 2;  // within 50 ms of the last flush
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    console::Write("2");
+    if (ReadTerminal(master, 1000) != "\r12") return 3;
+
+    // A key without Enter: cooked mode would wait here until the alarm.
+    std::thread typist([master] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (write(master, "k", 1) != 1) _exit(4);
+    });
+    console::WaitForKey();
+    typist.join();
+    termios mode{};
+    tcgetattr(STDIN_FILENO, &mode);
+    if ((mode.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) return 5;  // restored
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace platform

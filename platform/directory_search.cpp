@@ -1,0 +1,111 @@
+#include "platform/directory_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/file_ops.h"
+
+namespace platform {
+namespace {
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The kind of a directory entry, links followed: a directory, a file, or something DOS has no
+// name for (a socket, a FIFO, a device, a dangling link), which a search never returns.
+enum class Kind { Directory, File, Other };
+
+Kind KindOf(int dirFd, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return Kind::Directory;
+  if (entry.d_type == DT_REG) return Kind::File;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return Kind::Other;
+  struct stat status {};
+  if (fstatat(dirFd, entry.d_name, &status, 0) != 0) return Kind::Other;
+  if (S_ISDIR(status.st_mode)) return Kind::Directory;
+  return S_ISREG(status.st_mode) ? Kind::File : Kind::Other;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  // Greedy match with a return to the last "*": linear for the patterns a run uses, never
+  // worse than pattern length times name length.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      starName = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
+  matches_.clear();
+  next_ = 0;
+  std::string_view directoryPart = DirectoryPart(pattern);
+  std::string_view namePattern = LastComponent(pattern);
+  std::string directory = directoryPart.empty() ? std::string(".") : HostPath(directoryPart);
+
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) {
+    int error = errno;
+    return error == ENOENT ? DosPathNotFound : DosErrorFromErrno(error, FileOperation::Search);
+  }
+  const int dirFd = dirfd(dir);
+  const std::uint8_t unwanted =
+      static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name(entry->d_name);
+    if (name == "." || name == ".." || !MatchesPattern(namePattern, name)) continue;
+    std::uint8_t attributes = name[0] == '.' ? AttrHidden : 0;
+    if ((attributes & unwanted) != 0) continue;
+    Kind kind = KindOf(dirFd, *entry);
+    if (kind == Kind::Other) continue;
+    attributes |= kind == Kind::Directory ? AttrDirectory : AttrArchive;
+    if ((attributes & unwanted) != 0) continue;
+    if (faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) != 0) attributes |= AttrReadOnly;
+    matches_.push_back(SearchEntry{std::string(name), attributes});
+  }
+  int readError = errno;
+  closedir(dir);
+  if (readError != 0) {
+    matches_.clear();
+    return DosErrorFromErrno(readError, FileOperation::Search);
+  }
+  if (matches_.empty()) return DosNoMoreFiles;
+  std::sort(matches_.begin(), matches_.end(),
+            [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
+  next_ = 1;
+  return DosOk;
+}
+
+int DirectorySearch::FindNext() {
+  if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
+  ++next_;
+  return DosOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#include "renamer/collect.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/directory_search.h"
+#include "platform/file_ops.h"
+#include "renamer/end_run.h"
+#include "renamer/mask_match.h"
+#include "renamer/texts.h"
+
+namespace renamer {
+
+namespace {
+
+// Every kind of entry but subdirectories: hidden and read-only base files are renamed too.
+constexpr std::uint8_t WantedAttributes = platform::AttrReadOnly | platform::AttrHidden |
+                                          platform::AttrSystem | platform::AttrVolume |
+                                          platform::AttrArchive;
+
+// The exit code with which the run time refused a collection grown past its limit.
+constexpr std::uint8_t CollectionOverflow = 214;
+
+}  // namespace
+
+void CollectBaseNames(std::string_view basePath, std::string_view oldMask, NameList& names) {
+  // Built whole rather than as a bounded text: a cut pattern would lose ".kvb" and let other
+  // files through.
+  std::string pattern(basePath);
+  pattern.append("*.kvb");
+
+  platform::DirectorySearch search;
+  // Whatever ends the search (no more entries, a missing directory) ends the collection.
+  for (int result = search.FindFirst(pattern, WantedAttributes); result == 0;
+       result = search.FindNext()) {
+    const std::string& name = search.Entry().name;
+    if (!MatchesMask(NameBeforeDot(name), oldMask)) continue;
+    if (!names.AddName(name)) EndRun(TooManyNamesMessage(oldMask, basePath), CollectionOverflow);
+  }
+  if (names.Count() == 0) EndRun(NoFileMessage(oldMask, basePath), 2);
+}
+
+}  // namespace renamer

@@ -1,0 +1,33 @@
+#include "renamer/end_run.h"
+
+#include "platform/console.h"
+#include "platform/run_end.h"
+
+namespace renamer {
+
+text::TextFile RenamerLog;
+std::optional<NameList> Names;
+
+void Show(std::string_view text) {
+  platform::console::Write(text);
+  RenamerLog.Write(text);
+}
+
+void ShowLine(std::string_view line) {
+  platform::console::WriteLine(line);
+  RenamerLog.WriteLine(line);
+}
+
+void EndRun(std::string_view message, std::uint8_t exitCode) {
+  platform::console::WriteLine();
+  platform::console::WriteLine(message);
+  platform::console::WriteLine();
+  RenamerLog.WriteLine();
+  RenamerLog.WriteLine(message);
+  RenamerLog.WriteLine();
+  RenamerLog.Close();
+  Names.reset();
+  platform::EndProgram(exitCode);
+}
+
+}  // namespace renamer

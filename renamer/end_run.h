@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "renamer/name_list.h"
+#include "text/text_file.h"
+
+// The state of one msh run once it has an argument, and the one way such a run ends.
+
+namespace renamer {
+
+// The renamer log: open from the header line until EndRun.
+extern text::TextFile RenamerLog;
+// The names to rename: made right after the header line, destroyed by EndRun.
+extern std::optional<NameList> Names;
+
+// Writes text to the console, then to the renamer log (a failed log write ends the run with
+// its I/O code).
+void Show(std::string_view text);
+// The same, each ending the line.
+void ShowLine(std::string_view line = {});
+
+// Ends the run: an empty line, message and an empty line on the console and in the log; closes
+// the log, destroys Names, and ends the program with exitCode.
+[[noreturn]] void EndRun(std::string_view message, std::uint8_t exitCode);
+
+}  // namespace renamer

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+// The fixed texts of msh and the lines it builds from them, kept apart from the writing so that
+// each can be checked as it stands.
+
+namespace renamer {
+
+constexpr std::string_view VersionText = "2.10.DPMI";
+constexpr std::string_view BannerLine = "Maskshift for Kavoria ver. 2.10.DPMI";
+
+constexpr std::array<std::string_view, 8> UsageLines = {
+    "Usage: ",
+    "",
+    "msh.exe <basepath> [oldmask newmask]",
+    "",
+    "Example: ",
+    "",
+    "msh.exe c:\\t-mail\\kvra\\bases mm_yyyy yyyy_mm",
+    ""};
+
+// In the current directory.
+constexpr std::string_view LogFileName = "msh.log";
+
+constexpr std::string_view DefaultOldMask = "mm_yyyy";
+constexpr std::string_view DefaultNewMask = "yyyy_mm";
+
+// "--- MSH 2.10.DPMI at dd-Mmm-yyyy, hh:mm:ss" for the current date and time.
+text::Text LogHeaderLine();
+
+// The messages of the ends of a run (each cut at 255 characters, as every text).
+text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath);
+text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePath);
+text::Text TargetExistsMessage(std::string_view storedName, std::string_view targetName);
+
+// Sets line to "<stored> -> <target>", the start of one rename's line. Reusing line keeps the
+// rename loop free of allocations.
+void SetRenameLine(std::string& line, std::string_view storedName, std::string_view targetName);
+
+// What ends a rename's line: " Ok" or " Error!".
+std::string_view RenameOutcome(bool renamed);
+
+}  // namespace renamer

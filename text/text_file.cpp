@@ -1,0 +1,164 @@
+#include "text/text_file.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/run_end.h"
+#include "text/fatal_error.h"
+#include "text/fields_internal.h"
+
+namespace text {
+
+std::int32_t LineCount = 0;
+
+namespace {
+
+// The outcome of the last file operation, kept until IoErrorText takes it.
+int pendingIoResult = 0;
+
+bool HasContent(const Text& line) {
+  for (std::size_t i = 0; i < line.Length(); ++i) {
+    if (line[i] != ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetIoResult(int dosError) { pendingIoResult = dosError; }
+
+Text IoErrorText() {
+  const int code = pendingIoResult;
+  pendingIoResult = 0;
+  switch (code) {
+    case 0:
+      return Text();
+    case 2:
+      return "File Not Found";
+    case 3:
+      return "Not Such Directory";
+    case 5:
+      return "File Access Denied";
+    case 6:
+      return "Invalid File Operation";
+    case 8:
+      return "Not Enough Memory";
+    case 11:
+      return "Error In Format";
+    case 18:
+      return "Not Enough Files";
+    default:
+      // Any other failure, whatever its number, is still a failure.
+      return "Not Recognized Error";
+  }
+}
+
+bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
+  LineCount = 0;
+  // The caller hands over a closed file; one still open is closed properly first, so that
+  // nothing written to it is lost quietly.
+  file.Close();
+  file.name_ = name;
+
+  switch (mode) {
+    case ModeRead:
+      CurrentFileName = name;
+      // An empty name opens nothing here; it fails below with its own text.
+      if (!name.empty()) SetIoResult(file.reader_.Open(name));
+      break;
+    case ModeRewrite:
+      SetIoResult(file.writer_.Create(name));
+      break;
+    case ModeAppend:
+      SetIoResult(file.writer_.Append(name));
+      break;
+    default:
+      break;
+  }
+
+  int outcome = pendingIoResult;
+  Text failure = IoErrorText();
+  if (mode == ModeAppend && outcome == platform::DosFileNotFound) {
+    SetIoResult(file.writer_.Create(name));
+    outcome = pendingIoResult;
+    failure = IoErrorText();
+  }
+  if (mode == ModeRead && name.empty() && failure.Empty()) {
+    outcome = platform::DosFileNotFound;
+    failure = "Input file name must be specified";
+  }
+  file.openError_ = failure.Empty() ? 0 : outcome;
+  if (failure.Empty()) return true;
+
+  platform::console::ClearWindow();
+  std::string report = "RUXA report: Cannot open file  ";
+  report.append(name);
+  report.append(" : ");
+  report.append(failure.View());
+  platform::console::WriteLine(report);
+  return false;
+}
+
+int NextLine(TextFile& file, Text& line, bool skipComments) {
+  const std::size_t keep = file.observer_ ? SIZE_MAX : MaxTextLength;
+  for (;;) {
+    switch (file.reader_.ReadLine(file.wholeLine_, keep)) {
+      case platform::TextReader::Status::End:
+        return 2;
+      case platform::TextReader::Status::Failed:
+        // Taking a failed read for the end of the file would pass a half-read file as whole.
+        platform::RuntimeError(file.reader_.error(), "reading", file.name_.View());
+      case platform::TextReader::Status::Line:
+        break;
+    }
+    ++LineCount;
+    if (file.observer_) file.observer_(file.wholeLine_);
+    line.Assign(file.wholeLine_);
+    if (line.Empty()) return 0;
+    if (skipComments && line[0] == ';') continue;
+    return HasContent(line) ? 1 : 0;
+  }
+}
+
+void TextFile::Write(std::string_view chars) {
+  const int result = writer_.Write(chars);
+  if (result != 0) platform::RuntimeError(result, "writing", name_.View());
+}
+
+void TextFile::WriteLine(std::string_view line) {
+  const int result = writer_.WriteLine(line);
+  if (result != 0) platform::RuntimeError(result, "writing", name_.View());
+}
+
+void TextFile::Close() {
+  if (reader_.IsOpen()) {
+    const int result = reader_.Close();
+    if (result != 0) platform::RuntimeError(result, "closing", name_.View());
+  }
+  if (writer_.IsOpen()) {
+    const int result = writer_.Close();
+    if (result != 0) platform::RuntimeError(result, "closing", name_.View());
+  }
+}
+
+int TextFile::ReopenForReading(std::string_view name) {
+  name_ = name;
+  return reader_.Open(name);
+}
+
+void TextFile::Discard() noexcept {
+  if (reader_.IsOpen()) reader_.Close();
+  if (writer_.IsOpen()) writer_.Close();
+}
+
+void StartTextUnit() {
+  ResetFieldSplitter();
+  LineCount = 0;
+  pendingIoResult = 0;
+  CurrentTask.Clear();
+  CurrentFileName.Clear();
+}
+
+}  // namespace text
