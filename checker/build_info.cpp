@@ -29,8 +29,7 @@ constexpr std::string_view Standard = __cplusplus > 202002L ? "C++23" : "C++20";
 
 std::array<std::string, 3> MakerNotice() {
   return {
-      "Vettrix base checker for Linux, built with " + Compiler() + " as " +
-          std::string(Standard),
+      "Vettrix base checker for Linux, built with " + Compiler() + " as " + std::string(Standard),
       "Rebuilt from the DOS original: the same checks, check log and exit codes",
       "Free to use and to pass on, without warranty of any kind",
   };

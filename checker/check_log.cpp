@@ -10,9 +10,8 @@
 
 namespace checker {
 
-std::string FaultEntry(std::string_view message, std::string_view fileName,
-                       std::int32_t lineNumber, int fieldNumber, std::string_view fieldText,
-                       std::string_view line) {
+std::string FaultEntry(std::string_view message, std::string_view fileName, std::int32_t lineNumber,
+                       int fieldNumber, std::string_view fieldText, std::string_view line) {
   std::string entry;
   entry.reserve(message.size() + fileName.size() + fieldText.size() + line.size() + 64);
   entry.append(message).append("  #File: ").append(fileName).append("  #Line: ");
@@ -35,9 +34,9 @@ void LogFault(std::string_view message, int fieldNumber) {
   }
   if (opened != 0) text::FatalError(1, true, "Can't open file \"vettrix.log\"");
 
-  const std::string_view field =
-      fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex ? text::Fields[fieldNumber].View()
-                                                            : std::string_view();
+  const std::string_view field = fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex
+                                     ? text::Fields[fieldNumber].View()
+                                     : std::string_view();
   const int written = log.Write(
       FaultEntry(message, BaseFileName, text::LineCount, fieldNumber, field, CurrentLine));
   if (written != 0) platform::RuntimeError(written, "writing", CheckLogName);

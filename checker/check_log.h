@@ -14,9 +14,8 @@ constexpr std::string_view CheckLogName = "vettrix.log";
 // One entry, line ends included: message, "  #File: ", fileName, "  #Line: ", lineNumber,
 // and when fieldNumber > 0, "  #Parametr: <", fieldText, ">"; then "    Line: " and the line
 // between double quotes; then an empty line.
-std::string FaultEntry(std::string_view message, std::string_view fileName,
-                       std::int32_t lineNumber, int fieldNumber, std::string_view fieldText,
-                       std::string_view line);
+std::string FaultEntry(std::string_view message, std::string_view fileName, std::int32_t lineNumber,
+                       int fieldNumber, std::string_view fieldText, std::string_view line);
 
 // Writes the entry of a fault in the line under check (CurrentLine, BaseFileName, LineCount,
 // Fields[fieldNumber]; fieldNumber 0 names no field) and increments ErrorCount. The first

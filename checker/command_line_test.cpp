@@ -20,7 +20,7 @@ TEST(CommandLine, SwitchPresentComparesWholeArgumentsIgnoringCase) {
     const char* switchText;
     bool present;
   } cases[] = {
-      {"/M", true}, {"/m", true},   {"/C", false},       {"/CX", true},
+      {"/M", true},  {"/m", true},   {"/C", false},      {"/CX", true},
       {"/A", false}, {"-C:", false}, {"-c:A.INI", true}, {"x.kvb", true},
   };
   for (const Case& c : cases) {

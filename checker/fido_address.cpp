@@ -9,9 +9,16 @@ namespace checker {
 
 namespace {
 
+const text::Text AddressDelimiters = ":/.";
+
 bool IsNumber(const text::Text& part) {
   std::int16_t value = 0;
   return text::TextToInt16(part, value);
+}
+
+// True when separator is exactly the one character c (this runs twice on every file line).
+bool IsSeparator(const text::Text& separator, char c) {
+  return separator.Length() == 1 && separator[0] == c;
 }
 
 }  // namespace
@@ -22,15 +29,15 @@ bool IsFidoAddress(std::string_view address) {
 
   text::PushFields();
   text::SaveDelimiters();
-  text::Delimiters = ":/.";
+  text::Delimiters = AddressDelimiters;
   text::SplitFields(copy, true);
 
   using text::Fields;
   using text::Separators;
   const bool isAddress =
-      IsNumber(Fields[0]) && Separators[0] == ":" && IsNumber(Fields[1]) &&
-      Separators[1] == "/" && IsNumber(Fields[2]) &&
-      (Fields[3].Empty() || (Separators[2] == "." && IsNumber(Fields[3])));
+      IsNumber(Fields[0]) && IsSeparator(Separators[0], ':') && IsNumber(Fields[1]) &&
+      IsSeparator(Separators[1], '/') && IsNumber(Fields[2]) &&
+      (Fields[3].Empty() || (IsSeparator(Separators[2], '.') && IsNumber(Fields[3])));
 
   text::RestoreDelimiters();
   text::PopFields();

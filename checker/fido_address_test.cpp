@@ -25,13 +25,12 @@ TEST_F(FidoAddressTest, ZoneNetNodeAndAnOptionalPoint) {
     const char* text;
     bool isAddress;
   } cases[] = {
-      {"2:345/6", true},      {"2:345/6.7", true},   {"2:345/6.", true},
-      {"2:345/6.7.8", true},  {"$2:+345/-6", true},  {"99999:1/1", true},
-      {":2:345/6", true},     {"2:345", false},      {"345/6", false},
-      {"2::345/6", false},    {"2:345/6-7", false},  {"2:345/6.x", false},
-      {"2/345:6", false},     {"2:345//6", false},   {"2:345/6..7", false},
-      {"", false},            {"2:345/6/7", false},  {"\"2:345/6\"", false},
-      {"2:345/6:7", false},   {"a:345/6", false},    {"2:345/6.7x", false},
+      {"2:345/6", true},     {"2:345/6.7", true},    {"2:345/6.", true},    {"2:345/6.7.8", true},
+      {"$2:+345/-6", true},  {"99999:1/1", true},    {":2:345/6", true},    {"2:345", false},
+      {"345/6", false},      {"2::345/6", false},    {"2:345/6-7", false},  {"2:345/6.x", false},
+      {"2/345:6", false},    {"2:345//6", false},    {"2:345/6..7", false}, {"", false},
+      {"2:345/6/7", false},  {"\"2:345/6\"", false}, {"2:345/6:7", false},  {"a:345/6", false},
+      {"2:345/6.7x", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -45,7 +44,8 @@ TEST_F(FidoAddressTest, TheFieldsOfTheLineUnderCheckSurvive) {
   const auto fieldsBefore = text::Fields;
   const text::Text delimitersBefore = text::Delimiters;
   std::vector<std::string> separatorsBefore;
-  for (int k = -1; k <= text::MaxFieldIndex; ++k) separatorsBefore.push_back(text::Separators[k].Str());
+  for (int k = -1; k <= text::MaxFieldIndex; ++k)
+    separatorsBefore.push_back(text::Separators[k].Str());
 
   // The address passed is itself one of the fields, as in the checks.
   EXPECT_TRUE(IsFidoAddress(text::Fields[4]));

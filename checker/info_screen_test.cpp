@@ -76,10 +76,7 @@ TEST_F(ShowInfoScreenTest, ShownOnlyForTheExactKeyword) {
     std::vector<std::string> arguments;
     bool shown;
   } cases[] = {
-      {{}, false},
-      {{"@INFO"}, false},
-      {{"@info"}, true},
-      {{"/A", "@info"}, true},
+      {{}, false},         {{"@INFO"}, false}, {{"@info"}, true}, {{"/A", "@info"}, true},
       {{"@info2"}, false},
   };
   for (const Case& c : cases) {

@@ -155,8 +155,8 @@ TEST_F(RecordChecksTest, WriterVersionFromCharactersThreeAndFourOfTheMark) {
     const char* mark;
     std::uint16_t version;
   } cases[] = {
-      {"XX10", 10}, {"XX04", 4},  {"", 0},     {"XX-1", 65535}, {"X", 1},    {"XX", 1},
-      {"XXA5", 1},  {"XX5A", 2},  {"XX5", 5},  {"XX123", 12},   {"xx$f", 15}, {"KV07b", 7},
+      {"XX10", 10}, {"XX04", 4}, {"", 0},    {"XX-1", 65535}, {"X", 1},     {"XX", 1},
+      {"XXA5", 1},  {"XX5A", 2}, {"XX5", 5}, {"XX123", 12},   {"xx$f", 15}, {"KV07b", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
@@ -204,8 +204,7 @@ TEST_F(RecordChecksTest, ADateOfTheWrongLengthCountsAsTheFirstOfTheStartMonth) {
   // The clock of these tests stands in December 2024.
   Check({"------ 1-1-1999 10:15:00"});
   EXPECT_EQ(LastSessionDay, calendar::DayFromDMY(1, 12, 2024));
-  EXPECT_EQ(Check({"------ 20-04-1999 10:00:00"}),
-            (Faults{"2 Current date less than previous"}));
+  EXPECT_EQ(Check({"------ 20-04-1999 10:00:00"}), (Faults{"2 Current date less than previous"}));
 }
 
 TEST_F(RecordChecksTest, OnlyLinesWithFieldsAreCountedDrawnAndChecked) {

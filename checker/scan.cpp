@@ -1,11 +1,13 @@
 #include "checker/scan.h"
 
 #include "checker/record_checks.h"
+#include "checker/repair.h"
 #include "checker/settings.h"
 #include "checker/totals.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
+#include "platform/run_end.h"
 #include "text/fatal_error.h"
 #include "text/fields.h"
 #include "text/strings.h"
@@ -48,18 +50,26 @@ void ScanBaseFile() {
     text::FatalError(1, false, "Can't open base file");
   }
 
-  // The repair under /F takes the file over here, before its first line is read: it moves
-  // the file aside, reads it back from there and copies every line it reads.
+  BaseRepair repair;
+  try {
+    // Under /F the repair takes the file over before its first line is read: it moves the
+    // file aside, reads it back from there and copies every line it reads.
+    if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
 
-  while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
-  baseFile.Close();
+    while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
+    baseFile.Close();
 
-  ShowTotals();
-  platform::console::WriteLine();
-  platform::console::WriteLine();
-  platform::console::WriteLine("Base check complete.");
+    ShowTotals();
+    platform::console::WriteLine();
+    platform::console::WriteLine();
+    platform::console::WriteLine("Base check complete.");
 
-  // The repair closes its new base file here.
+    if (repair.Active()) repair.Finish();
+  } catch (const platform::RunEnd&) {
+    // Whatever ends the run half-way through a repair, the base file keeps what it held.
+    repair.Abandon();
+    throw;
+  }
 
   platform::console::Flush();
 }

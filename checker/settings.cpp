@@ -17,7 +17,7 @@ std::int32_t ErrorCount = 0;
 
 calendar::DayNumber LastSessionDay = 0;
 std::uint16_t WriterVersion = 0;
-bool FirstFault = false;
+bool FirstFault = true;
 std::int16_t LastFieldIndex = -1;
 text::Text CurrentLine;
 
@@ -32,7 +32,7 @@ void ResetRunSettings() {
   FixNullDesc = false;
   ResetFileCounters();
   WriterVersion = 0;
-  FirstFault = false;
+  FirstFault = true;
   LastFieldIndex = -1;
   CurrentLine.Clear();
 }

@@ -29,7 +29,7 @@ extern std::int32_t ErrorCount;
 // Check state.
 extern calendar::DayNumber LastSessionDay;  // per base file
 extern std::uint16_t WriterVersion;         // carried from one base file to the next
-extern bool FirstFault;                     // the next fault starts a fresh check log
+extern bool FirstFault;                     // the next fault starts a fresh check log (start: on)
 extern std::int16_t LastFieldIndex;         // of the line under check, as SplitFields gave it
 extern text::Text CurrentLine;              // the line under check, exactly as read
 

@@ -17,19 +17,19 @@ TEST(TotalsLine, NumbersArePaddedToSixAndNeverCut) {
     std::int32_t lines, sessions, files, errors;
     const char* expected;
   } cases[] = {
-      {120, 10, 108, 2,
-       " Lines : 120    Sessions : 10     Files : 108    Errors : 2     "},
+      {120, 10, 108, 2, " Lines : 120    Sessions : 10     Files : 108    Errors : 2     "},
       {0, 0, 0, 0, " Lines : 0      Sessions : 0      Files : 0      Errors : 0     "},
-      {999999, 1, 999998, 0,
-       " Lines : 999999 Sessions : 1      Files : 999998 Errors : 0     "},
+      {999999, 1, 999998, 0, " Lines : 999999 Sessions : 1      Files : 999998 Errors : 0     "},
       {1000000, 12, 999988, 1234567,
        " Lines : 1000000 Sessions : 12     Files : 999988 Errors : 1234567"},
+      {-2147483647 - 1, 2147483647, -1, 10,
+       " Lines : -2147483648 Sessions : 2147483647 Files : -1     Errors : 10    "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(TotalsLine(c.lines, c.sessions, c.files, c.errors), c.expected);
+    EXPECT_EQ(TotalsLine(c.lines, c.sessions, c.files, c.errors).View(), c.expected);
   }
-  EXPECT_EQ(TotalsLine(1, 2, 3, 4).Length(), 64u);
+  EXPECT_EQ(TotalsLine(1, 2, 3, 4).View().size(), 64u);
 }
 
 using ShowTotalsTest = testing::CheckerTest;

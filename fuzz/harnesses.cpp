@@ -118,9 +118,8 @@ void NumberReaders(const std::uint8_t* data, std::size_t size) {
             "16-bit value is the low half");
     Require(static_cast<std::uint16_t>(value32) == word, "word is the low half");
     if (number.View().find('$') == std::string_view::npos) {
-      Require(text::LongToText(value32) ==
-                  text::LongToText(static_cast<std::int32_t>(
-                      std::strtoll(std::string(number.View()).c_str(), nullptr, 10))),
+      Require(text::LongToText(value32) == text::LongToText(static_cast<std::int32_t>(std::strtoll(
+                                               std::string(number.View()).c_str(), nullptr, 10))),
               "decimal value as strtoll reads it");
     }
   } else {
@@ -152,8 +151,8 @@ void Pictures(const std::uint8_t* data, std::size_t size) {
   calendar::HMS hms;
   bool timeValid = calendar::ParseTimePicture(picture, text, hms);
   if (timeValid) Require(calendar::CheckHMS(hms.hours, hms.minutes, hms.seconds), "time checked");
-  calendar::SecondOfDay count = static_cast<calendar::SecondOfDay>(
-      (static_cast<std::uint32_t>(size) * 2654435761u) % 86400u);
+  calendar::SecondOfDay count =
+      static_cast<calendar::SecondOfDay>((static_cast<std::uint32_t>(size) * 2654435761u) % 86400u);
   Require(calendar::FormatTimePicture(picture, count).Length() <= 20, "time text cut to 20");
   Require(calendar::FormatTimePicture(picture, calendar::NoTime).Length() <= 20,
           "time text cut to 20");

@@ -23,6 +23,7 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
   checker::ResetRunSettings();
   checker::ResetFileCounters();
   text::KeepQuotes = true;
+  checker::FirstFault = true;
   checker::QuietNoCrc = size > 0 && (data[0] & 1) != 0;
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -20,7 +20,7 @@ struct Target {
 };
 
 const Target Targets[] = {
-    {"line_reader", fuzz::LineReader},     {"field_splitter", fuzz::FieldSplitter},
+    {"line_reader", fuzz::LineReader},       {"field_splitter", fuzz::FieldSplitter},
     {"number_readers", fuzz::NumberReaders}, {"pictures", fuzz::Pictures},
     {"record_check", fuzz::RecordCheck},
 };

@@ -127,7 +127,8 @@ const Listing* CurrentListing(const std::string& directory) {
     if (SameTime(listing.modified, status.st_mtim)) {
       if (listing.trusted) return &listing;
       // Not trusted: read it again. When the directory still carries the time of our own last
-      // change, nothing can have slipped in since that read without changing the time.
+      // change, this reading follows that change, and only a change made in the same instant
+      // as ours could still hide behind the time; the listing is trusted from then on.
       bool ours = listing.modifiedByUs;
       if (!ReadListing(directory, listing)) {
         cache.listings.erase(found);

@@ -44,8 +44,8 @@ std::string Totals(int lines, int sessions, int files, int errors) {
 
 // The screen of one base file's check, from its header to "Base check complete.".
 Lines Checked(const std::string& shownName, int lines, int sessions, int files, int errors) {
-  return {"", "Checking base : " + shownName, "", Totals(lines, sessions, files, errors), "",
-          "Base check complete."};
+  return {"", "Checking base : " + shownName, "", Totals(lines, sessions, files, errors),
+          "", "Base check complete."};
 }
 
 Lines Concat(Lines a, const Lines& b) {
@@ -156,10 +156,10 @@ TEST_F(Vettrix, MissingConfigurationEndsWith15BeforeTheBanner) {
     EXPECT_EQ(run.exitCode, 15);
     const std::string failure =
         c.shownName.empty() ? "Input file name must be specified" : "File Not Found";
-    EXPECT_EQ(ScreenLines(run.output),
-              (Lines{"RUXA report: Cannot open file  " + c.shownName + " : " + failure, "",
-                     "ERROR:15  in process: ", "ERROR code mean: Can't open kvra config file",
-                     ""}));
+    EXPECT_EQ(
+        ScreenLines(run.output),
+        (Lines{"RUXA report: Cannot open file  " + c.shownName + " : " + failure, "",
+               "ERROR:15  in process: ", "ERROR code mean: Can't open kvra config file", ""}));
   }
 }
 
@@ -263,8 +263,9 @@ TEST_F(Vettrix, NamedBaseFileIsCheckedAsTyped) {
     RunResult run = Run({c.typed});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(AfterBanner(run), Checked(c.shownName, 2, 1, 1, 1));
-    EXPECT_EQ(CheckLog(), Log(c.typed, {{"Invalid File Size", 2, "0",
-                                         "XYZ file.zip \"d\" 0 2:345/6 2:345/6.7 1"}}));
+    EXPECT_EQ(
+        CheckLog(),
+        Log(c.typed, {{"Invalid File Size", 2, "0", "XYZ file.zip \"d\" 0 2:345/6 2:345/6.7 1"}}));
   }
 }
 
@@ -308,7 +309,7 @@ TEST_F(Vettrix, CurrentMonthByTheMaskOnAFixedDate) {
   WriteFile(dir_ / "kvra.ini", "BASEPATH bases\r\nBASEMASK mmm_yyyy\r\n");
   Base("Dec_2024.kvb", {Session04});
   RunResult run = Run({"/M"}, {}, "2024-12-21 10:00:00");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(AfterBanner(run), Checked("BASES\\DEC_2024.KVB", 1, 1, 0, 0));
 }
 
@@ -366,11 +367,10 @@ TEST_F(Vettrix, BaseFileThatCannotBeOpenedEndsWith1) {
     WriteFile(dir_ / "kvra.ini", c.config);
     RunResult run = Run(c.args);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(AfterBanner(run),
-              (Lines{"", "Checking base : " + c.shownName, "",
-                     "RUXA report: Cannot open file  " + c.openFailure, "",
-                     "ERROR:1  in process: Open base file",
-                     "ERROR code mean: Can't open base file", ""}));
+    EXPECT_EQ(AfterBanner(run), (Lines{"", "Checking base : " + c.shownName, "",
+                                       "RUXA report: Cannot open file  " + c.openFailure, "",
+                                       "ERROR:1  in process: Open base file",
+                                       "ERROR code mean: Can't open base file", ""}));
   }
 }
 
@@ -392,19 +392,18 @@ TEST_F(Vettrix, TotalsLineIsRedrawnInPlaceForEveryRecord) {
 
 TEST_F(Vettrix, LineNumbersCountEveryLineAndLongLinesAreCut) {
   const std::string longLine = "XYZ f \"d\" 0 2:345/6 2:345/6 " + std::string(300, 'x');
-  WriteFile(dir_ / "bases/04_1999.kvb",
-            "; comment\r\n" + Session04 + "\r\n\r\n \r\n" + longLine + "\r\n" +
-                "XYZ g \"d\" 1 2:345/6 1/2\n" + "XYZ h \"d\" 1 2:345/6 3/4");
+  WriteFile(dir_ / "bases/04_1999.kvb", "; comment\r\n" + Session04 + "\r\n\r\n \r\n" + longLine +
+                                            "\r\n" + "XYZ g \"d\" 1 2:345/6 1/2\n" +
+                                            "XYZ h \"d\" 1 2:345/6 3/4");
 
   RunResult run = Run({"/A"});
 
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(AfterBanner(run), Checked("BASES\\04_1999.KVB", 7, 1, 3, 3));
-  EXPECT_EQ(CheckLog(),
-            Log("BASES\\04_1999.kvb",
-                {{"Invalid File Size", 5, "0", longLine.substr(0, 255)},
-                 {"Invalid From Address", 6, "1/2", "XYZ g \"d\" 1 2:345/6 1/2"},
-                 {"Invalid From Address", 7, "3/4", "XYZ h \"d\" 1 2:345/6 3/4"}}));
+  EXPECT_EQ(CheckLog(), Log("BASES\\04_1999.kvb",
+                            {{"Invalid File Size", 5, "0", longLine.substr(0, 255)},
+                             {"Invalid From Address", 6, "1/2", "XYZ g \"d\" 1 2:345/6 1/2"},
+                             {"Invalid From Address", 7, "3/4", "XYZ h \"d\" 1 2:345/6 3/4"}}));
 }
 
 // ---- each check, with its message, field and line number ------------------------------------
@@ -427,7 +426,8 @@ TEST_F(Vettrix, EveryCheckLogsItsMessageFieldAndLine) {
         "------ 19-04-1999 10:00:00 XX10", "------ 1-1-1999 10:00:00"},
        {},
        {{"Current date less than previous", 3, {}, "------ 19-04-1999 10:00:00 XX10"}}},
-      {{Session04, "XYZ abcdefghi.zip \"d\" 1 2:345/6 2:345/6", "XYZ abcdefgh.zip \"d\" 1 1:2/3 1:2/3"},
+      {{Session04, "XYZ abcdefghi.zip \"d\" 1 2:345/6 2:345/6",
+        "XYZ abcdefgh.zip \"d\" 1 1:2/3 1:2/3"},
        {},
        {{"Wrong FileName or not DOS FileName used", 2, "ABCDEFGHI.ZIP",
          "XYZ abcdefghi.zip \"d\" 1 2:345/6 2:345/6"}}},
@@ -497,8 +497,8 @@ TEST_F(Vettrix, EveryCheckLogsItsMessageFieldAndLine) {
 TEST_F(Vettrix, OneLogForTheRunAndNoneTouchedByACleanRun) {
   WriteFile(dir_ / "vettrix.log", "an earlier run\r\n");
   Base("03_1999.kvb", {"------ 20-04-1999 10:15:00 XX10", "XYZ f d 0 1:2/3 1:2/3 1"});
-  Base("04_1999.kvb", {"XYZ g d 1 1:2/3 1:2/3", "------ 01-01-1999 10:00:00 XX04",
-                       "XYZ h d 0 1:2/3 1:2/3 1"});
+  Base("04_1999.kvb",
+       {"XYZ g d 1 1:2/3 1:2/3", "------ 01-01-1999 10:00:00 XX04", "XYZ h d 0 1:2/3 1:2/3 1"});
 
   RunResult run = Run({"/A"});
 

@@ -89,6 +89,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The program gets standard input, output and error only, whatever the test runner has
+    // open.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
     signal(SIGPIPE, SIG_DFL);
     std::vector<char*> raw;
     for (std::string& word : argv) raw.push_back(word.data());

@@ -31,7 +31,7 @@ struct Bases {
   e2e::RunResult Vettrix(const std::vector<std::string>& args,
                          std::vector<std::string> shellSetup = {}) {
     return e2e::Run(e2e::VettrixPath(), args,
-               {.workingDirectory = dir.path(), .shellSetup = std::move(shellSetup)});
+                    {.workingDirectory = dir.path(), .shellSetup = std::move(shellSetup)});
   }
 };
 
@@ -119,7 +119,7 @@ TEST(Repair, AllBasesAreEachRepairedOnceAndOtherFaultsStillLogged) {
   EXPECT_EQ(e2e::ListDirectory(bases.dir / "bases").size(), 6u);
   std::string log = ReadFile(bases.dir / "vettrix.log");
   EXPECT_EQ(log,
-            "Invalid File Size  #File: bases\\04_1999.kvb  #Line: 2  #Parametr: <0>\r\n"
+            "Invalid File Size  #File: BASES\\04_1999.kvb  #Line: 2  #Parametr: <0>\r\n"
             "    Line: \"XYZ file.zip \"\" 0 2:345/6 2:345/6.7\"\r\n"
             "\r\n");
   // Each file is checked once: three headers.
@@ -179,13 +179,14 @@ TEST(Repair, ANewBaseFileThatCannotBeCreatedPutsTheOriginalBack) {
   Bases bases;
   const std::string original = Session + NullLine;
   WriteFile(bases.dir / "bases/04_1999.kvb", original);
-  // Once the base file has moved aside, its name resolves (ignoring case) to this directory.
-  std::filesystem::create_directory(bases.dir / "bases/04_1999.KVB");
 
-  auto run = bases.Vettrix({"bases/04_1999.kvb", "/F"});
+  // Standard input, output, error and the reader on the moved file leave no descriptor for
+  // the new base file.
+  auto run = bases.Vettrix({"bases/04_1999.kvb", "/F"}, {"ulimit -n 4"});
 
-  EXPECT_EQ(run.exitCode, 5) << run.output;
-  EXPECT_NE(run.output.find("RUXA report: Cannot open file  bases/04_1999.kvb : File Access Denied"),
+  EXPECT_EQ(run.exitCode, 4) << run.output;
+  EXPECT_NE(run.output.find("RUXA report: Cannot open file  bases/04_1999.kvb : Not Recognized "
+                            "Error\nRuntime error 4 creating bases/04_1999.kvb\n"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(ReadFile(bases.dir / "bases/04_1999.kvb"), original);

@@ -1,6 +1,8 @@
 #include "text/fields.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -190,6 +192,17 @@ bool IsDelimiter(char c) { return CurrentKinds()[static_cast<unsigned char>(c)] 
 
 std::int16_t SplitFields(std::string_view line, bool upperCase) {
   const unsigned char* kinds = CurrentKinds();
+  // A line that is itself one of the fields (an address split out of its record) would be
+  // emptied and overwritten while it is read: split a copy of it then.
+  const std::less<const void*> before;
+  const void* start = line.data();
+  const bool inFields = !before(start, &Fields) && before(start, &Fields + 1);
+  const bool inSeparators = !before(start, &Separators) && before(start, &Separators + 1);
+  Text copy;
+  if (inFields || inSeparators) {
+    copy.Assign(line);
+    line = copy.View();
+  }
   return upperCase ? Split<true>(line, kinds) : Split<false>(line, kinds);
 }
 

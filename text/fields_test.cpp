@@ -119,6 +119,24 @@ TEST_F(FieldsTest, NewSplitEmptiesEverythingOfTheLastOne) {
   ExpectSplit({"x"}, {{-1, " "}});
 }
 
+TEST_F(FieldsTest, SplittingOneOfTheFieldsSplitsItsText) {
+  SplitFields("XYZ file.zip 2:5020/1.4", false);
+  Delimiters = ":/.";
+  EXPECT_EQ(SplitFields(Fields[2], false), 3);
+  ExpectSplit({"2", "5020", "1", "4"}, {{0, ":"}, {1, "/"}, {2, "."}});
+  // The quoted part moves one place to the front, within the same text.
+  KeepQuotes = true;
+  SplitFields("\"0123456789abcdefghij\"", false);
+  KeepQuotes = false;
+  EXPECT_EQ(SplitFields(Fields[0], false), 0);
+  ExpectSplit({"0123456789abcdefghij"}, {});
+  Delimiters = ",;";
+  SplitFields("a,;,b", false);
+  Delimiters = ";";
+  EXPECT_EQ(SplitFields(Separators[0], false), 1);
+  ExpectSplit({",", ","}, {{0, ";"}});
+}
+
 TEST_F(FieldsTest, DelimitersDecideTheSplit) {
   EXPECT_TRUE(IsDelimiter('\t'));
   EXPECT_FALSE(IsDelimiter(':'));

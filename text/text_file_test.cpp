@@ -190,6 +190,58 @@ TEST_F(TextFileTest, FailedOpenShowsOneLineAfterClearingTheWindow) {
             "RUXA report: Cannot open file   : Input file name must be specified\n");
 }
 
+TEST_F(TextFileTest, OpenErrorKeepsTheDosNumberOfTheLastOpen) {
+  const struct {
+    std::string name;
+    std::uint8_t mode;
+    int error;
+  } cases[] = {
+      {PathOf("missing"), ModeRead, 2},         {"", ModeRead, 2},
+      {PathOf("nodir") + "/x", ModeRewrite, 3}, {PathOf(""), ModeAppend, 5},
+      {PathOf("made"), ModeRewrite, 0},         {PathOf("made"), ModeRead, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\" mode " + std::to_string(c.mode));
+    TextFile file;
+    OpenText(c.name, file, c.mode);
+    EXPECT_EQ(file.OpenError(), c.error);
+    file.Close();
+  }
+}
+
+TEST_F(TextFileTest, ReopenReadsAnotherNameFromItsStart) {
+  const std::string first = MakeFile("a.kvb", "a1\r\na2\r\n");
+  const std::string second = MakeFile("a.kvx", "x1\r\nx2\r\n");
+  TextFile file;
+  ASSERT_TRUE(OpenText(first, file, ModeRead));
+  Text line;
+  EXPECT_EQ(NextLine(file, line, true), 1);
+  file.Close();
+  EXPECT_EQ(file.ReopenForReading(second), 0);
+  EXPECT_EQ(file.Name(), second);
+  ExpectReads(ReadAll(file, true), {{1, "x1"}, {1, "x2"}, {2, "x2"}});
+  EXPECT_EQ(LineCount, 3);
+  EXPECT_EQ(CurrentFileName, first);
+  file.Close();
+  EXPECT_EQ(file.ReopenForReading(PathOf("gone")), 2);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(platform::console::TakeCaptured(), "");
+}
+
+TEST_F(TextFileTest, DiscardClosesWithoutReporting) {
+  TextFile file;
+  ASSERT_TRUE(OpenText("/dev/full", file, ModeRewrite));
+  file.WriteLine("buffered, never stored");
+  file.Discard();
+  EXPECT_FALSE(file.IsOpen());
+  TextFile input;
+  ASSERT_TRUE(OpenText(MakeFile("in.txt", "x\r\n"), input, ModeRead));
+  input.Discard();
+  EXPECT_FALSE(input.IsOpen());
+  input.Discard();
+  EXPECT_EQ(platform::console::TakeCaptured(), "");
+}
+
 TEST_F(TextFileTest, ReadModeNamesTheFileForTheFatalReport) {
   const std::string present = MakeFile("kvra.ini", "x\r\n");
   TextFile file;
