@@ -35,7 +35,9 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
                        std::string_view nullDescText) {
   baseName_ = baseFileName;
   temporaryName_ = ChangeExtension(baseFileName, "kvx");
-  replacement_ = "\"" + std::string(nullDescText) + "\"";
+  replacement_.assign(1, '"');
+  replacement_.append(nullDescText);
+  replacement_.push_back('"');
   moved_ = false;
   active_ = true;
 

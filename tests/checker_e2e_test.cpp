@@ -385,9 +385,10 @@ TEST_F(Vettrix, TotalsLineIsRedrawnInPlaceForEveryRecord) {
   const std::string header = "\nChecking base : BASES\\04_1999.KVB\n\n";
   const std::size_t at = run.output.find(header);
   ASSERT_NE(at, std::string::npos) << run.output;
-  EXPECT_EQ(run.output.substr(at + header.size()),
-            "\r" + Totals(1, 0, 0, 0) + "\r" + Totals(5, 1, 0, 0) + "\r" + Totals(5, 1, 1, 0) +
-                "\n\nBase check complete.\n");
+  std::string expected = "\r";
+  expected += Totals(1, 0, 0, 0) + "\r" + Totals(5, 1, 0, 0) + "\r" + Totals(5, 1, 1, 0);
+  expected += "\n\nBase check complete.\n";
+  EXPECT_EQ(run.output.substr(at + header.size()), expected);
 }
 
 TEST_F(Vettrix, LineNumbersCountEveryLineAndLongLinesAreCut) {
