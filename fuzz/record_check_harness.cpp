@@ -36,6 +36,8 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
     checker::CheckCurrentLine();
 
     // The address checks split in between; the line's own fields must have survived them.
+    // (An empty line is passed over unsplit.)
+    if (checker::CurrentLine.Empty()) continue;
     text::Text fields[21];
     for (int i = 0; i <= 20; ++i) fields[i] = text::Fields[i];
     text::SplitFields(checker::CurrentLine.View(), true);

@@ -164,13 +164,18 @@ TEST(Repair, DotsInTheDirectoryPartStayWhereTheyAre) {
 
 TEST(Repair, AFailedWritePutsTheOriginalBack) {
   Bases bases;
+  // Long lines, so that the copy passes the size limit below while the console output does not.
+  const std::string longNull =
+      "XYZ file.zip \"\" 1024 2:345/6 2:345/6.7 " + std::string(200, 'x') + "\r\n";
   std::string original = Session;
-  for (int i = 0; i < 400; ++i) original += NullLine;  // well over the 1-block limit below
+  for (int i = 0; i < 40; ++i) original += longNull;
   WriteFile(bases.dir / "bases/04_1999.kvb", original);
 
-  auto run = bases.Vettrix({"/A", "/F"}, {"trap '' XFSZ", "ulimit -f 8"});
+  auto run = bases.Vettrix({"/A", "/F"}, {"trap '' XFSZ", "ulimit -f 12"});
 
   EXPECT_EQ(run.exitCode, 101) << run.output;
+  EXPECT_NE(run.output.find("Runtime error 101 closing BASES\\04_1999.kvb"), std::string::npos)
+      << run.output;
   EXPECT_EQ(ReadFile(bases.dir / "bases/04_1999.kvb"), original);
   EXPECT_FALSE(Exists(bases.dir / "bases/04_1999.kvx"));
 }
