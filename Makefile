@@ -6,6 +6,7 @@
 #   make install    install the programs and manual pages (PREFIX, DESTDIR)
 #   make package    build a Debian package
 #   make fuzz       build the fuzz targets with clang (FUZZ_SECONDS per target)
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
