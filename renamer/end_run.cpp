@@ -16,6 +16,9 @@ void Show(std::string_view text) {
 void ShowLine(std::string_view line) {
   platform::console::WriteLine(line);
   RenamerLog.WriteLine(line);
+  // Each line reaches the disk before the next rename: a log that cannot be written stops the
+  // run at once, and one that can tells exactly how far a run got.
+  RenamerLog.Flush();
 }
 
 void EndRun(std::string_view message, std::uint8_t exitCode) {

@@ -39,6 +39,7 @@ int RunMsh(int argc, char** argv) {
     text::FatalError(12, false, "Can't open log file");
   }
   RenamerLog.WriteLine(LogHeaderLine());
+  RenamerLog.Flush();
   Names.emplace();
 
   const text::Text basePath = text::AddTrailingBackslash(argv[1]);

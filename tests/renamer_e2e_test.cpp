@@ -473,10 +473,11 @@ TEST(Msh, ALogThatCannotBeWrittenEndsTheRunWithTheWriteError) {
   EXPECT_EQ(run.exitCode, 101) << run.output;
   const Lines screen = ScreenLines(run.output);
   ASSERT_FALSE(screen.empty());
-  EXPECT_EQ(screen.back().rfind("Runtime error 101", 0), 0u) << screen.back();
-  // Wherever the write failed, the base file is whole under one of its two names.
+  EXPECT_EQ(screen.back(), "Runtime error 101 writing msh.log");
+  // The header could not be written, so nothing was renamed.
   const Files after = msh.Bases();
   ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after.begin()->first, "05_2001.kvb");
   EXPECT_EQ(after.begin()->second, ContentsOf("05_2001.kvb"));
 }
 

@@ -132,6 +132,11 @@ void TextFile::WriteLine(std::string_view line) {
   if (result != 0) platform::RuntimeError(result, "writing", name_.View());
 }
 
+void TextFile::Flush() {
+  const int result = writer_.Flush();
+  if (result != 0) platform::RuntimeError(result, "writing", name_.View());
+}
+
 void TextFile::Close() {
   if (reader_.IsOpen()) {
     const int result = reader_.Close();

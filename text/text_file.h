@@ -36,6 +36,8 @@ class TextFile {
   void WriteLine(std::string_view line = {});
   // Closes; a failure ends the run with the I/O code. Nothing for a file that is not open.
   void Close();
+  // Writes out what is buffered; a failure ends the run with the I/O code.
+  void Flush();
 
   // Opens the reader again, on name, from its start (the repair reads its base file back from
   // the name it has moved it to). Shows nothing; LineCount and CurrentFileName stay as they
