@@ -36,9 +36,9 @@ demo: all
 bench:
 	cmake -S . -B build-bench -DBUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	cmake --build build-bench -j $(JOBS)
-	./build-bench/bench/next_line_bench --benchmark_min_time=1
-	bash bench/checker_bench.sh build-bench/checker/vettrix
-	bash bench/renamer_bench.sh build-bench/renamer/msh
+	-./build-bench/bench/next_line_bench --benchmark_min_time=1
+	-bash bench/checker_bench.sh build-bench/checker/vettrix
+	-bash bench/renamer_bench.sh build-bench/renamer/msh
 
 install: all
 	cmake --install $(BUILD)
