@@ -1,5 +1,7 @@
 #include "checker/totals.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "checker/settings.h"
@@ -17,21 +19,44 @@ char* Append(char* out, std::string_view label) {
   return out + label.size();
 }
 
-// The decimal text of count (as LongToText writes it) padded on the right to CountWidth.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The number of decimal digits of value (1 for 0).
+unsigned DigitCount(std::uint32_t value) {
+  const std::uint32_t nonZero = value | 1;
+  // bit_width * log10(2), which is the digit count or one more.
+  const unsigned guess = (static_cast<unsigned>(std::bit_width(nonZero)) * 1233) >> 12;
+  return guess + 1 - (nonZero < kPowersOfTen[guess] ? 1 : 0);
+}
+
+// The decimal text of count (as LongToText writes it) padded on the right to CountWidth. This
+// runs for every line, so the digits go straight to their places, two at a time; out must
+// have room for CountWidth + 2 characters more than the number has.
 char* AppendCount(char* out, std::int32_t count) {
-  char digits[10];
-  std::size_t n = 0;
+  char* const start = out;
+  std::memcpy(out, "        ", CountWidth + 2);  // the padding, where no digit goes
   std::uint32_t magnitude =
       count < 0 ? 0u - static_cast<std::uint32_t>(count) : static_cast<std::uint32_t>(count);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  char* const start = out;
   if (count < 0) *out++ = '-';
-  while (n > 0) *out++ = digits[--n];
-  while (static_cast<std::size_t>(out - start) < CountWidth) *out++ = ' ';
-  return out;
+  out += DigitCount(magnitude);
+  char* digit = out;
+  while (magnitude >= 100) {
+    digit -= 2;
+    std::memcpy(digit, kDigitPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    std::memcpy(digit - 2, kDigitPairs + 2 * magnitude, 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + magnitude);
+  }
+  return std::max(out, start + CountWidth);
 }
 
 }  // namespace

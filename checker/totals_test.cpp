@@ -7,6 +7,7 @@
 
 #include "checker/settings.h"
 #include "checker/test_support.h"
+#include "text/strings.h"
 #include "text/text_file.h"
 
 namespace checker {
@@ -30,6 +31,21 @@ TEST(TotalsLine, NumbersArePaddedToSixAndNeverCut) {
     EXPECT_EQ(TotalsLine(c.lines, c.sessions, c.files, c.errors).View(), c.expected);
   }
   EXPECT_EQ(TotalsLine(1, 2, 3, 4).View().size(), 64u);
+}
+
+TEST(TotalsLine, WritesEveryNumberAsLongToTextDoes) {
+  // The digits are placed by a digit count: try each side of every power of ten.
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 10; ++digits, power *= 10) {
+    for (std::int64_t wide : {power - 1, power, power + 1, -power, -power + 1, -power - 1}) {
+      if (wide > INT32_MAX || wide < INT32_MIN) continue;
+      const auto count = static_cast<std::int32_t>(wide);
+      SCOPED_TRACE(count);
+      const std::string number = text::PadRight(text::LongToText(count), 6).Str();
+      EXPECT_EQ(TotalsLine(count, 7, count, 0).View(),
+                " Lines : " + number + " Sessions : 7      Files : " + number + " Errors : 0     ");
+    }
+  }
 }
 
 using ShowTotalsTest = testing::CheckerTest;

@@ -141,6 +141,47 @@ bool TextReader::Fill() {
 }
 
 TextReader::Status TextReader::ReadLine(std::string& line, std::size_t keep) {
+  std::string_view view;
+  const Status status = ReadLine(view, line, keep);
+  if (view.data() != line.data() || view.size() != line.size()) line.assign(view);
+  return status;
+}
+
+TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spill,
+                                        std::size_t keep) {
+  line = {};
+  if (fd_ >= 0 && error_ == 0 && !ended_ && position_ < filled_) {
+    if (skipLineFeed_) {
+      skipLineFeed_ = false;
+      if (buffer_[position_] == '\n') ++position_;
+    }
+    // Most lines lie whole in the block read: they are handed out where they stand.
+    const char* begin = buffer_.data() + position_;
+    const char* end = buffer_.data() + filled_;
+    const char* stop = detail::FindLineEnd(begin, end);
+    if (stop != end) {
+      const std::size_t length = static_cast<std::size_t>(stop - begin);
+      position_ += length + 1;
+      if (*stop == kCtrlZ) {
+        ended_ = true;
+        if (length == 0) return Status::End;
+      } else if (*stop == '\r') {
+        if (position_ < filled_) {
+          if (buffer_[position_] == '\n') ++position_;
+        } else {
+          skipLineFeed_ = true;
+        }
+      }
+      line = std::string_view(begin, std::min(length, keep));
+      return Status::Line;
+    }
+  }
+  const Status status = ReadLineAcrossBlocks(spill, keep);
+  line = spill;
+  return status;
+}
+
+TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep) {
   line.clear();
   if (fd_ < 0) {
     error_ = DosFileNotOpen;

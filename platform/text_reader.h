@@ -31,6 +31,10 @@ class TextReader {
   // Ctrl-Z on its line is delivered first as the last line), Failed after a failed read (then
   // error() gives its DOS number).
   Status ReadLine(std::string& line, std::size_t keep);
+  // The same, handing the line back as a view: into the block buffer when the line lies whole
+  // in it, otherwise into spill, which then holds it. The view is good until the next call
+  // (or until spill changes); it is empty with End and Failed.
+  Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep);
 
   int error() const { return error_; }
 
@@ -40,6 +44,7 @@ class TextReader {
 
  private:
   bool Fill();
+  Status ReadLineAcrossBlocks(std::string& line, std::size_t keep);
 
   int fd_ = -1;
   int error_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +157,100 @@ TEST_F(FieldsTest, DelimitersDecideTheSplit) {
   EXPECT_FALSE(IsDelimiter(' '));
   EXPECT_EQ(SplitFields("a b,c", false), 0);
   ExpectSplit({"a b,c"}, {});
+}
+
+// The splitter's rules one byte at a time, as plainly as they can be put: what the fast split
+// (whole blocks of bytes, bit sets, copies in fixed pieces) must give for every line.
+struct ModelSplit {
+  int last = -1;
+  std::vector<std::string> fields = std::vector<std::string>(MaxFieldIndex + 1);
+  std::vector<std::string> separators = std::vector<std::string>(MaxFieldIndex + 2);
+};
+
+ModelSplit SplitByModel(const std::string& line, const std::string& delimiters, bool keepQuotes,
+                        bool upperCase) {
+  ModelSplit split;
+  bool newField = true;
+  bool inQuote = false;
+  auto append = [](std::string& text, char c) {
+    if (text.size() < MaxTextLength) text += c;
+  };
+  // Starts the next field when a delimiter came before; false for the 21st.
+  auto beginField = [&]() {
+    if (newField) ++split.last;
+    newField = false;
+    return split.last < MaxFieldIndex;
+  };
+  for (char c : line) {
+    if (!inQuote && delimiters.find(c) != std::string::npos) {
+      append(split.separators[split.last + 1], c);
+      newField = true;
+      continue;
+    }
+    if (inQuote || c != '"') {
+      if (inQuote && c == '"') {
+        inQuote = false;
+      } else {
+        if (!inQuote && upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (!beginField()) {
+          split.fields[MaxFieldIndex] = std::string(1, c);
+          return split;
+        }
+        append(split.fields[split.last], c);
+        continue;
+      }
+    } else {
+      inQuote = true;
+    }
+    if (!keepQuotes) continue;
+    if (!beginField()) {
+      split.fields[MaxFieldIndex] = "\"";
+      return split;
+    }
+    append(split.fields[split.last], '"');
+  }
+  return split;
+}
+
+TEST_F(FieldsTest, SplitsEveryLineAsTheByteByByteRulesDo) {
+  // Sets of few delimiters are looked for in whole blocks, larger ones byte by byte; lines
+  // past 256 characters are split in place, shorter ones from a copy.
+  const std::string delimiterSets[] = {
+      " ,;=\t",       ":/.",         "\"", "", ",,;;", " \x82", std::string(1, '\0') + " ",
+      "abcdefghij ,", " ,;=\t:/.\"",
+  };
+  const std::string alphabet = std::string("aAzZ09 ,;=\t:/.\"\"\x82{`-$") + '\0';
+  std::uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    const std::string& delimiters = delimiterSets[round % std::size(delimiterSets)];
+    const bool keepQuotes = (round / 9) % 2 != 0;
+    const bool upperCase = (round / 18) % 2 != 0;
+    // Mostly lines of a base file's length, some long ones, some with long runs.
+    std::size_t length = next() % 120;
+    if (round % 5 == 0) length = 200 + next() % 400;
+    std::string line;
+    while (line.size() < length) {
+      const char c = alphabet[next() % alphabet.size()];
+      line.append(round % 7 == 0 ? 1 + next() % 300 : 1 + next() % 12, c);
+    }
+    line.resize(length);
+
+    SCOPED_TRACE("round " + std::to_string(round));
+    Delimiters = delimiters;
+    KeepQuotes = keepQuotes;
+    const ModelSplit expected = SplitByModel(line, delimiters, keepQuotes, upperCase);
+    ASSERT_EQ(SplitFields(line, upperCase), expected.last);
+    for (int k = 0; k <= MaxFieldIndex; ++k) {
+      ASSERT_EQ(Fields[k].Str(), expected.fields[k]) << "field " << k;
+    }
+    for (int k = -1; k <= MaxFieldIndex; ++k) {
+      ASSERT_EQ(Separators[k].Str(), expected.separators[k + 1]) << "separator " << k;
+    }
+  }
 }
 
 TEST_F(FieldsTest, PopWithNothingSavedChangesNothing) {

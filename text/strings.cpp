@@ -2,14 +2,54 @@
 
 #include <array>
 #include <new>
+#include <utility>
 
 namespace text {
 
 namespace {
 
+constexpr unsigned char kNotHex = 0xFF;
+
+constexpr std::array<unsigned char, 256> MakeHexValues() {
+  std::array<unsigned char, 256> table{};
+  table.fill(kNotHex);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<unsigned char>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<unsigned char>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 10);
+  return table;
+}
+constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
+
+// The numbers of a base file line (sizes, address parts, CRCs) are short plain digit texts or
+// "$" and up to eight hexadecimal digits, which cannot go out of range. Gives true and the
+// value for such a text; false for any other, which the full reader then reads.
+bool ReadPlainNumber(std::string_view text, std::int32_t& value) {
+  const std::size_t n = text.size();
+  if (n == 0 || n > 9) return false;
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint32_t magnitude = 0;
+  if (chars[0] == '$') {
+    if (n == 1) return false;
+    for (std::size_t i = 1; i < n; ++i) {
+      const unsigned digit = kHexValues[chars[i]];
+      if (digit == kNotHex) return false;
+      magnitude = magnitude * 16 + digit;
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned digit = static_cast<unsigned>(chars[i]) - '0';
+      if (digit > 9) return false;
+      magnitude = magnitude * 10 + digit;
+    }
+  }
+  value = static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
 // Reads text as one number. On failure position is the 1-based place, in text with its
 // trailing blanks cut, of the character that broke the rules.
 bool ReadNumber(std::string_view text, std::int32_t& value) {
+  if (ReadPlainNumber(text, value)) return true;
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -144,12 +184,22 @@ Text PadWithChar(std::string_view text, char c, std::size_t width) {
 
 Text PadRight(std::string_view text, std::size_t width) { return PadWithChar(text, ' ', width); }
 
+namespace {
+
+// Every heap text gets a block of the largest size, so that one freed block can be kept and
+// handed out again: the address check saves and restores Delimiters twice on every line.
+constexpr std::size_t kHeapBlockSize = MaxTextLength + 1;
+HeapText spareBlock = nullptr;
+
+}  // namespace
+
 HeapText TextToHeap(std::string_view text) {
   const std::size_t length = std::min(text.size(), MaxTextLength);
-  HeapText block = new (std::nothrow) unsigned char[length + 1];
+  HeapText block = std::exchange(spareBlock, nullptr);
+  if (block == nullptr) block = new (std::nothrow) unsigned char[kHeapBlockSize];
   if (block == nullptr) return nullptr;
   block[0] = static_cast<unsigned char>(length);
-  if (length > 0) std::memcpy(block + 1, text.data(), length);
+  detail::CopyChars(reinterpret_cast<char*>(block + 1), text.data(), length);
   return block;
 }
 
@@ -158,7 +208,14 @@ Text TextFromHeap(HeapText handle) {
   return Text(std::string_view(reinterpret_cast<const char*>(handle + 1), handle[0]));
 }
 
-void FreeHeapText(HeapText handle) { delete[] handle; }
+void FreeHeapText(HeapText handle) {
+  if (handle == nullptr) return;
+  if (spareBlock == nullptr) {
+    spareBlock = handle;
+  } else {
+    delete[] handle;
+  }
+}
 
 unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
 unsigned char LowerChar(unsigned char c) { return kLowerTable[c]; }

@@ -85,6 +85,10 @@ class Text {
   // the length to set once they are written (n at most MaxTextLength).
   char* Buffer() { return bytes_ + 1; }
   void SetLength(std::size_t n) { bytes_[0] = static_cast<char>(n); }
+  // For fillers that write the length byte and the characters after it in one go: all
+  // MaxTextLength + 1 bytes of the text, the length first.
+  char* LengthAndBuffer() { return bytes_; }
+  const char* LengthAndBuffer() const { return bytes_; }
   // Keeps the first n characters (n at most Length()).
   void Truncate(std::size_t n) { SetLength(std::min(n, Length())); }
 

@@ -104,7 +104,8 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
 int NextLine(TextFile& file, Text& line, bool skipComments) {
   const std::size_t keep = file.observer_ ? SIZE_MAX : MaxTextLength;
   for (;;) {
-    switch (file.reader_.ReadLine(file.wholeLine_, keep)) {
+    std::string_view wholeLine;
+    switch (file.reader_.ReadLine(wholeLine, file.wholeLine_, keep)) {
       case platform::TextReader::Status::End:
         return 2;
       case platform::TextReader::Status::Failed:
@@ -114,8 +115,8 @@ int NextLine(TextFile& file, Text& line, bool skipComments) {
         break;
     }
     ++LineCount;
-    if (file.observer_) file.observer_(file.wholeLine_);
-    line.Assign(file.wholeLine_);
+    if (file.observer_) file.observer_(wholeLine);
+    line.Assign(wholeLine);
     if (line.Empty()) return 0;
     if (skipComments && line[0] == ';') continue;
     return HasContent(line) ? 1 : 0;
