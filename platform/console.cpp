@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/host_internal.h"
 #include "platform/run_end.h"
 
 namespace platform::console {
@@ -33,21 +34,7 @@ Console& TheConsole() {
 // Writes all of text to standard output; a failure ends the run with 101 (nothing can be
 // reported on a console that cannot be written).
 void WriteOut(std::string_view text) {
-  const char* data = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    ssize_t put = ::write(STDOUT_FILENO, data, size);
-    if (put > 0) {
-      data += put;
-      size -= static_cast<std::size_t>(put);
-      continue;
-    }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
+  if (detail::WriteAll(STDOUT_FILENO, text.data(), text.size()) != 0) {
     TheConsole().buffer.clear();
     throw RunEnd{101};
   }

@@ -45,4 +45,8 @@ int RenameByLink(const std::string& hostFrom, const std::string& hostTo);
 const char* FindLineEnd(const char* p, const char* end);
 const char* FindLineEndPortable(const char* p, const char* end);
 
+// Writes all of [data, data + size) to fd, waiting where the descriptor is not ready; gives 0
+// or the errno of the failure.
+int WriteAll(int fd, const char* data, std::size_t size);
+
 }  // namespace platform::detail

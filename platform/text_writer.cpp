@@ -16,26 +16,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// Writes all of [data, data + size) to fd; gives 0 or the errno of the failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = ::write(fd, data, size);
-    if (put > 0) {
-      data += put;
-      size -= static_cast<std::size_t>(put);
-      continue;
-    }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
-    return put < 0 ? errno : EIO;
-  }
-  return 0;
-}
-
 int OpenFailure(int errnum, const std::string& path, FileOperation operation) {
   return errnum == ENOENT ? detail::NotFoundError(path) : DosErrorFromErrno(errnum, operation);
 }
@@ -102,7 +82,7 @@ int TextWriter::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) {
     if (Flush() != 0) return error_;
     if (bytes.size() >= kBufferSize) {
-      int failure = WriteAll(fd_, bytes.data(), bytes.size());
+      int failure = detail::WriteAll(fd_, bytes.data(), bytes.size());
       if (failure != 0) error_ = DosErrorFromErrno(failure, FileOperation::Write);
       return error_;
     }
@@ -119,7 +99,7 @@ int TextWriter::WriteLine(std::string_view line) {
 int TextWriter::Flush() {
   if (fd_ < 0) return DosFileNotOpen;
   if (error_ != 0) return error_;
-  int failure = WriteAll(fd_, buffer_.data(), buffer_.size());
+  int failure = detail::WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
   if (failure != 0) error_ = DosErrorFromErrno(failure, FileOperation::Write);
   return error_;
