@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times msh renaming 1,000 and 16,000 base files and prints both times and their ratio.
+# Times msh renaming 1,000 and 16,000 base files (best of three runs each) and prints both
+# times and their ratio.
 # The renaming must stay linear: 16 times the files may take at most 20 times as long.
 #   bash bench/renamer_bench.sh [path/to/msh]
 set -euo pipefail
@@ -38,8 +39,20 @@ time_run() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-small=$(time_run 1000)
-large=$(time_run 16000)
+# The best of three runs of each size, each in a fresh directory: one run is at the mercy of
+# whatever else the machine is doing.
+best_of_three() {
+  local count=$1 best="" run t
+  for run in 1 2 3; do
+    t=$(time_run "$count")
+    rm -rf "$work/run$count"
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+  done
+  printf '%s' "$best"
+}
+
+small=$(best_of_three 1000)
+large=$(best_of_three 16000)
 ratio=$(awk -v s="$small" -v l="$large" 'BEGIN { printf "%.1f", l / s }')
 echo "msh rename  1000 files: ${small} s"
 echo "msh rename 16000 files: ${large} s"
