@@ -16,6 +16,7 @@
 #include "checker/settings.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"
+#include "platform/test_support.h"
 #include "text/fields.h"
 #include "text/text_file.h"
 #include "text/text_test_print.h"
@@ -27,27 +28,7 @@
 namespace checker::testing {
 
 // A fresh directory under the system's temporary directory, removed with all it holds.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "checker_test_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view relative) const {
-    return path_ + "/" + std::string(relative);
-  }
-
- private:
-  std::string path_;
-};
+using platform::fixture::TempDir;
 
 class CheckerTest : public ::testing::Test {
  protected:
