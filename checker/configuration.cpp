@@ -18,8 +18,8 @@ void ReadConfiguration() {
   while (text::NextLine(config, line, true) != 2) {
     if (line.Empty()) continue;
     text::SplitFields(line, true);
-    const text::Text& key = text::Fields[0];
-    const text::Text& value = text::Fields[1];
+    const text::FieldText key = text::Fields[0];
+    const text::FieldText value = text::Fields[1];
     if (key == "BASEPATH") {
       BasePath = text::AddTrailingBackslash(value);
     } else if (key == "BASEMASK") {
@@ -29,7 +29,7 @@ void ReadConfiguration() {
         text::FatalError(1, true, "Base mask is not valid");
       }
     } else if (key == "NODESCINTIC") {
-      NullDescText = value;
+      NullDescText = value.View();
     }
   }
   config.Close();

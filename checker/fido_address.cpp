@@ -11,26 +11,25 @@ namespace {
 
 const text::Text AddressDelimiters = ":/.";
 
-bool IsNumber(const text::Text& part) {
+bool IsNumber(std::string_view part) {
   std::int16_t value = 0;
   return text::TextToInt16(part, value);
 }
 
 // True when separator is exactly the one character c (this runs twice on every file line).
-bool IsSeparator(const text::Text& separator, char c) {
+bool IsSeparator(text::FieldText separator, char c) {
   return separator.Length() == 1 && separator[0] == c;
 }
 
 }  // namespace
 
 bool IsFidoAddress(std::string_view address) {
-  // The address is usually one of the Fields that the split below overwrites.
-  const text::Text copy(address);
-
+  // The address is usually one of the line's Fields: they are saved before the split, which
+  // then fills fields of its own and leaves the saved ones, the address among them, as they are.
   text::PushFields();
   text::SaveDelimiters();
   text::Delimiters = AddressDelimiters;
-  text::SplitFields(copy, true);
+  text::SplitFields(address, true);
 
   using text::Fields;
   using text::Separators;

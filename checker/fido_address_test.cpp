@@ -41,7 +41,8 @@ TEST_F(FidoAddressTest, ZoneNetNodeAndAnOptionalPoint) {
 TEST_F(FidoAddressTest, TheFieldsOfTheLineUnderCheckSurvive) {
   const char* line = " XYZ file.zip \"a b\" 1024 2:345/6 2:345/6.7";
   const std::int16_t last = text::SplitFields(line, true);
-  const auto fieldsBefore = text::Fields;
+  std::vector<std::string> fieldsBefore;
+  for (int k = 0; k <= text::MaxFieldIndex; ++k) fieldsBefore.push_back(text::Fields[k].Str());
   const text::Text delimitersBefore = text::Delimiters;
   std::vector<std::string> separatorsBefore;
   for (int k = -1; k <= text::MaxFieldIndex; ++k)
@@ -52,7 +53,9 @@ TEST_F(FidoAddressTest, TheFieldsOfTheLineUnderCheckSurvive) {
   EXPECT_TRUE(IsFidoAddress(text::Fields[5]));
 
   EXPECT_EQ(last, 5);
-  EXPECT_EQ(text::Fields, fieldsBefore);
+  for (int k = 0; k <= text::MaxFieldIndex; ++k) {
+    EXPECT_EQ(text::Fields[k], fieldsBefore[static_cast<std::size_t>(k)]) << k;
+  }
   EXPECT_EQ(text::Delimiters, delimitersBefore);
   for (int k = -1; k <= text::MaxFieldIndex; ++k) {
     EXPECT_EQ(text::Separators[k], separatorsBefore[static_cast<std::size_t>(k + 1)]) << k;

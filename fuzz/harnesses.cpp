@@ -91,8 +91,8 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   for (int i = last + 1; i <= 20; ++i) Require(text::Fields[i].Empty(), "unused fields empty");
 
   // A nested split leaves the outer fields as they were.
-  text::Text before[21];
-  for (int i = 0; i <= 20; ++i) before[i] = text::Fields[i];
+  std::string before[21];
+  for (int i = 0; i <= 20; ++i) before[i] = text::Fields[i].Str();
   text::Text delimiters = text::Delimiters;
   text::PushFields();
   text::SaveDelimiters();
@@ -100,7 +100,7 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   text::SplitFields(line.View(), true);
   text::RestoreDelimiters();
   text::PopFields();
-  for (int i = 0; i <= 20; ++i) Require(before[i] == text::Fields[i], "fields restored");
+  for (int i = 0; i <= 20; ++i) Require(before[i] == text::Fields[i].View(), "fields restored");
   Require(delimiters == text::Delimiters, "delimiters restored");
 }
 

@@ -38,11 +38,11 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
     // The address checks split in between; the line's own fields must have survived them.
     // (An empty line is passed over unsplit.)
     if (checker::CurrentLine.Empty()) continue;
-    text::Text fields[21];
-    for (int i = 0; i <= 20; ++i) fields[i] = text::Fields[i];
+    std::string fields[21];
+    for (int i = 0; i <= 20; ++i) fields[i] = text::Fields[i].Str();
     text::SplitFields(checker::CurrentLine.View(), true);
     for (int i = 0; i <= 20; ++i) {
-      if (!(fields[i] == text::Fields[i])) {
+      if (fields[i] != text::Fields[i].View()) {
         std::fprintf(stderr, "broken invariant: fields of the line changed by its checks\n");
         std::abort();
       }

@@ -18,15 +18,12 @@
 
 namespace text {
 
-std::array<Text, MaxFieldIndex + 1> Fields;
-SeparatorArray Separators;
 Text Delimiters = " ,;=\t";
 bool KeepQuotes = false;
 
 namespace {
 
 constexpr std::string_view kStartDelimiters = " ,;=\t";
-constexpr int kSeparatorCount = MaxFieldIndex + 2;
 
 // How a character acts outside quotes.
 enum CharKind : unsigned char { kOrdinary = 0, kDelimiter = 1, kQuote = 2 };
@@ -69,8 +66,11 @@ void BuildKinds(KindTable& table) {
     }
   }
 #if defined(__SSE2__)
-  for (int k = 0; k < table.scanCount; ++k) {
-    table.scanVectors[k] = _mm_set1_epi8(static_cast<char>(table.scanned[k]));
+  // The compare vectors past the last delimiter repeat the first one: the splitter compares
+  // with four or eight of them at once.
+  for (int k = 0; k < kMaxScanned; ++k) {
+    const unsigned char c = table.scanned[k < table.scanCount ? k : 0];
+    table.scanVectors[k] = _mm_set1_epi8(static_cast<char>(c));
   }
 #endif
   table.source = Delimiters;
@@ -262,64 +262,91 @@ class MaskedLine {
   std::uint64_t quotes_[kMaskWords] = {};
 };
 
-#if defined(__SSE2__)
-// Letters a to z of every byte of block upper-cased.
-__m128i UpperBlock(__m128i block) {
-  // 'a' to 'z' move to -128 to -103, every other byte above.
-  const __m128i moved = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-  const __m128i small = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 26)));
-  return _mm_sub_epi8(block, _mm_and_si128(small, _mm_set1_epi8(0x20)));
-}
-#endif
+// The block in force and the ones kept for saved fields. The first block is static, so that
+// Fields can always be read; the others are made by PushFields and kept for reuse.
+struct FieldBlocks {
+  std::vector<std::unique_ptr<detail::FieldBlock>> owned;
+  std::vector<detail::FieldBlock*> saved;  // the saved-fields stack, newest last
+  std::vector<detail::FieldBlock*> spare;  // blocks neither in force nor saved
+};
+detail::FieldBlock firstBlock;
+FieldBlocks blocks;
 
-// Appends the n characters at from to text (upper-cased when asked); what does not fit in 255
-// characters is passed over. kOverRead: from may be read kOverRead bytes further.
-template <bool kUpper, bool kOverReads>
-void AppendRun(Text& text, const char* from, std::size_t n) {
-  const std::size_t length = text.Length();
-#if defined(__SSE2__)
-  if (kOverReads && length == 0 && n < 32) {
-    // Most runs start a field and are short: the length byte and the characters go in two
-    // fixed blocks of 16, which later copies of the text (made in the same blocks) can take
-    // straight from the stores.
-    __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 15));
-    if (kUpper) {
-      head = UpperBlock(head);
-      tail = UpperBlock(tail);
+// The copy SaveDelimiters keeps.
+struct SavedDelimiters {
+  bool held = false;
+  Text text;
+};
+SavedDelimiters savedDelimiters;
+
+}  // namespace
+
+detail::FieldBlock* detail::currentFieldBlock = &firstBlock;
+
+namespace {
+
+using detail::FieldBlock;
+
+// The block the next split fills: the one in force, unless that is also the newest saved copy,
+// which must stay as it is; PushFields has then left a spare block for the split.
+FieldBlock& BlockToFill() {
+  if (!blocks.saved.empty() && blocks.saved.back() == detail::currentFieldBlock) {
+    detail::currentFieldBlock = blocks.spare.back();
+    blocks.spare.pop_back();
+  }
+  return *detail::currentFieldBlock;
+}
+
+bool LiesIn(const FieldBlock& block, const char* chars) {
+  const std::less<const void*> before;
+  return !before(chars, block.chars) && before(chars, block.chars + sizeof block.chars);
+}
+
+// Writes the pieces of a split one after another into the block's characters, each piece
+// starting where the one before it ended, which is all the room a split needs.
+class PieceWriter {
+ public:
+  explicit PieceWriter(FieldBlock& block) : block_(block) {
+    block.origin = block.fieldsAt = block.separatorsAt = 0;
+    block.ends[0] = 0;
+  }
+
+  // Field index starts here, empty, and so does the separator after it.
+  void BeginField(int index) {
+    block_.ends[2 * index + 1] = block_.ends[2 * index + 2] = static_cast<std::uint16_t>(end_);
+  }
+  // Appends n characters at from to field index (upper-cased when asked) / to the separator
+  // after field index; what does not fit in 255 characters is passed over.
+  void AppendToField(int index, const char* from, std::size_t n, bool upper) {
+    Append(2 * index + 1, from, n, upper);
+    block_.ends[2 * index + 2] = static_cast<std::uint16_t>(end_);
+  }
+  void AppendToSeparator(int index, const char* from, std::size_t n) {
+    Append(2 * index + 2, from, n, false);
+  }
+
+ private:
+  // The piece is the last one begun, so it ends where the writing stands.
+  void Append(int piece, const char* from, std::size_t n, bool upper) {
+    const std::size_t start = piece == 0 ? 0 : block_.ends[piece - 1];
+    n = std::min(n, MaxTextLength - (end_ - start));
+    if (upper) {
+      CopyUpper(block_.chars + end_, from, n);
+    } else {
+      detail::CopyChars(block_.chars + end_, from, n);
     }
-    head = _mm_or_si128(_mm_slli_si128(head, 1), _mm_cvtsi32_si128(static_cast<int>(n)));
-    char* bytes = text.LengthAndBuffer();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), head);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16), tail);
-    return;
+    end_ += n;
+    block_.ends[piece] = static_cast<std::uint16_t>(end_);
   }
-#endif
-  n = std::min(n, MaxTextLength - length);
-  if (kUpper) {
-    CopyUpper(text.Buffer() + length, from, n);
-  } else {
-    detail::CopyChars(text.Buffer() + length, from, n);
-  }
-  text.SetLength(length + n);
-}
 
-// Fields 0 to usedFields - 1 and Separators -1 to usedFields - 1 are all that the last split
-// or restore can have filled; the rest are empty.
-int usedFields = 0;
+  FieldBlock& block_;
+  std::size_t end_ = 0;
+};
 
-void ClearAllFields() {
-  for (Text& field : Fields) field.Clear();
-  for (int k = -1; k <= MaxFieldIndex; ++k) Separators[k].Clear();
-  usedFields = 0;
-}
-
-template <bool kUpper, bool kOverReads, typename Line>
-std::int16_t Split(std::string_view text, const Line& line) {
-  // Each field and separator is emptied when the split reaches it, and what the last split
-  // filled beyond them at the end: one pass over them instead of two.
-  const int previous = usedFields;
-  Separators[-1].Clear();
+// The split by the rules, run by run: every kind of line and delimiter set.
+template <bool kUpper, typename Line>
+std::int16_t SplitRuns(FieldBlock& block, std::string_view text, const Line& line) {
+  PieceWriter out(block);
   int last = -1;
   bool newField = true;
   bool inQuote = false;
@@ -332,15 +359,14 @@ std::int16_t Split(std::string_view text, const Line& line) {
   auto beginField = [&]() {
     if (newField) {
       ++last;
-      Fields[last].Clear();
-      Separators[last].Clear();
+      out.BeginField(last);
       newField = false;
     }
     return last < MaxFieldIndex;
   };
   auto finish = [&](char firstOf21st) {
-    Fields[MaxFieldIndex].Append(firstOf21st);
-    usedFields = MaxFieldIndex + 1;
+    out.AppendToField(MaxFieldIndex, &firstOf21st, 1, false);
+    block.count = MaxFieldIndex + 1;
     return static_cast<std::int16_t>(MaxFieldIndex);
   };
 
@@ -349,7 +375,7 @@ std::int16_t Split(std::string_view text, const Line& line) {
       const unsigned char kind = line.KindAt(i);
       if (kind == kDelimiter) {
         const std::size_t stop = line.DelimiterEnd(i + 1);
-        AppendRun<false, kOverReads>(Separators[last], chars + i, stop - i);
+        out.AppendToSeparator(last, chars + i, stop - i);
         i = stop;
         newField = true;
         continue;
@@ -358,7 +384,7 @@ std::int16_t Split(std::string_view text, const Line& line) {
         const unsigned char first = static_cast<unsigned char>(chars[i]);
         if (!beginField()) return finish(static_cast<char>(kUpper ? kAsciiUpper[first] : first));
         const std::size_t stop = line.OrdinaryEnd(i + 1);
-        AppendRun<kUpper, kOverReads>(Fields[last], chars + i, stop - i);
+        out.AppendToField(last, chars + i, stop - i, kUpper);
         i = stop;
         continue;
       }
@@ -368,7 +394,7 @@ std::int16_t Split(std::string_view text, const Line& line) {
       // unclosed quote keeps the rest of the line.
       if (!beginField()) return finish(chars[i]);
       const std::size_t stop = line.QuoteAt(i + 1);
-      AppendRun<false, kOverReads>(Fields[last], chars + i, stop - i);
+      out.AppendToField(last, chars + i, stop - i, false);
       i = stop;
       continue;
     } else {
@@ -379,37 +405,157 @@ std::int16_t Split(std::string_view text, const Line& line) {
     ++i;
     if (!KeepQuotes) continue;
     if (!beginField()) return finish('"');
-    Fields[last].Append('"');
+    const char quote = '"';
+    out.AppendToField(last, &quote, 1, false);
   }
-  for (int k = last + 1; k < previous; ++k) {
-    Fields[k].Clear();
-    Separators[k].Clear();
-  }
-  usedFields = last + 1;
+  block.count = last + 1;
   return static_cast<std::int16_t>(last);
 }
 
-template <bool kOverReads, typename Line>
-std::int16_t SplitLine(std::string_view text, const Line& line, bool upperCase) {
-  return upperCase ? Split<true, kOverReads>(text, line) : Split<false, kOverReads>(text, line);
+#if defined(__SSE2__)
+// The bytes of block that are delimiters. Unused compare vectors repeat the first delimiter.
+__m128i DelimiterHits(const KindTable& table, __m128i block) {
+  const __m128i* d = table.scanVectors;
+  __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, d[0]), _mm_cmpeq_epi8(block, d[1])),
+                   _mm_or_si128(_mm_cmpeq_epi8(block, d[2]), _mm_cmpeq_epi8(block, d[3])));
+  if (table.scanCount > 4) {
+    hits = _mm_or_si128(
+        hits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, d[4]), _mm_cmpeq_epi8(block, d[5])),
+                           _mm_or_si128(_mm_cmpeq_epi8(block, d[6]), _mm_cmpeq_epi8(block, d[7]))));
+  }
+  return table.scanCount > 0 ? hits : _mm_setzero_si128();
+}
+#endif
+
+// A line that is split where it stands is read in aligned blocks of 16 bytes, the first from
+// before its start and the last past its end. An aligned block never crosses into another
+// page, so these reads cannot fault, and the bytes outside the line are never used; the
+// address checker is told that they are meant.
+constexpr std::size_t kPieceWords = (kMaskedLength + 15 + 63) / 64;
+
+// Finds the delimiters outside quotes of the n characters at line. The block at line - lead
+// (lead is line's distance from the 16-byte boundary before it) is the first one read: bit
+// lead + i of separators stands for character i, and copy and upper receive each block read,
+// as it is and with letters a to z outside quotes upper-cased (when kUpper). Quotes count
+// only when quotesCount; the caller has made sure that a quote is no delimiter. The bits
+// before lead are set, as if a delimiter came before the line; bits past the line may be set.
+template <bool kUpper>
+[[gnu::no_sanitize_address]] void FindSeparators(const KindTable& table, const char* line,
+                                                 std::size_t n, bool quotesCount, char* copy,
+                                                 char* upper,
+                                                 std::uint64_t (&separators)[kPieceWords]) {
+  const std::size_t lead = reinterpret_cast<std::uintptr_t>(line) & 15;
+  const char* const first = line - lead;
+  const std::size_t end = lead + n;
+#if defined(__SSE2__)
+  // Bytes inside quotes, from an opening quote up to its closing one, are found as the running
+  // exclusive or of the quote bytes; inside carries it from block to block. Quotes before the
+  // line do not count.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m128i before = _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(lead)));
+  __m128i inside = _mm_setzero_si128();
+  std::uint64_t word = 0;
+  std::size_t i = 0;
+  for (; i < end; i += 16) {
+    const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(first + i));
+    _mm_store_si128(reinterpret_cast<__m128i*>(copy + i), block);
+    const __m128i hits = DelimiterHits(table, block);
+    if (quotesCount) {
+      __m128i running = _mm_andnot_si128(before, _mm_cmpeq_epi8(block, quote));
+      running = _mm_xor_si128(running, _mm_slli_si128(running, 1));
+      running = _mm_xor_si128(running, _mm_slli_si128(running, 2));
+      running = _mm_xor_si128(running, _mm_slli_si128(running, 4));
+      running = _mm_xor_si128(running, _mm_slli_si128(running, 8));
+      inside = _mm_xor_si128(running, inside);
+    }
+    const __m128i separating = _mm_or_si128(before, _mm_andnot_si128(inside, hits));
+    before = _mm_setzero_si128();
+    word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separating)))
+            << (i & 63);
+    if ((i & 63) == 48) {
+      separators[i >> 6] = word;
+      word = 0;
+    }
+    if (kUpper) {
+      const __m128i moved = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+      const __m128i small = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+      const __m128i change = _mm_and_si128(_mm_andnot_si128(inside, small), _mm_set1_epi8(0x20));
+      _mm_store_si128(reinterpret_cast<__m128i*>(upper + i), _mm_sub_epi8(block, change));
+    }
+    // Every byte of the next block starts inside when the last byte of this one is.
+    inside = _mm_shuffle_epi32(_mm_srai_epi32(inside, 24), 0xFF);
+  }
+  if (i > 0 && ((i - 16) & 63) != 48) separators[(i - 16) >> 6] = word;
+#else
+  // Byte by byte, reading only the line itself.
+  bool inside = false;
+  for (std::size_t i = 0; i < lead; ++i) separators[0] |= std::uint64_t{1} << i;
+  for (std::size_t i = lead; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(first[i]);
+    if (quotesCount && c == '"') inside = !inside;
+    const bool separates = !inside && table.kind[c] == kDelimiter;
+    separators[i >> 6] |= static_cast<std::uint64_t>(separates) << (i & 63);
+    copy[i] = static_cast<char>(c);
+    if (kUpper) upper[i] = static_cast<char>(inside ? c : kAsciiUpper[c]);
+  }
+#endif
 }
 
-// One saved copy of Fields and Separators: fields 0 to count - 1 and separators -1 to
-// count - 1, the only ones that can be non-empty.
-struct SavedFields {
-  std::array<Text, MaxFieldIndex + 1> fields;
-  std::array<Text, kSeparatorCount> separators;
-  int count = 0;
-};
+// Writes to ends, in order, the places where the line goes from delimiters to a field or
+// back, the line taken to start after a delimiter: the ends of Separators[-1], Fields[0],
+// Separators[0], Fields[1] and so on, from the bit set of FindSeparators for a line that ends
+// at bit end. Enough of them are found for 21 fields, and two entries for the end of the line
+// follow them. Gives the number of fields.
+std::size_t FindPieceEnds(const std::uint64_t (&separators)[kPieceWords], std::size_t end,
+                          std::uint16_t* ends) {
+  constexpr std::size_t kNeeded = 2 * MaxFieldIndex + 1;
+  std::uint64_t carry = 1;
+  std::size_t count = 0;
+  for (std::size_t w = 0; w * 64 < end && count < kNeeded; ++w) {
+    const std::size_t from = w * 64;
+    const std::uint64_t valid =
+        end - from >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - from)) - 1;
+    const std::uint64_t word = separators[w] & valid;
+    std::uint64_t changes = (word ^ ((word << 1) | carry)) & valid;
+    carry = word >> 63;
+    // Eight places are written whatever the count, so that most words need no branch per
+    // place; the count then keeps those that are real.
+    const auto found = static_cast<std::size_t>(std::popcount(changes));
+    std::uint16_t* out = ends + count;
+    for (int k = 0; k < 8; ++k) {
+      out[k] = static_cast<std::uint16_t>(from + std::countr_zero(changes));
+      changes &= changes - 1;
+    }
+    for (std::size_t k = 8; k < found; ++k) {
+      out[k] = static_cast<std::uint16_t>(from + std::countr_zero(changes));
+      changes &= changes - 1;
+    }
+    count += found;
+  }
+  ends[count] = ends[count + 1] = static_cast<std::uint16_t>(end);
+  return std::min<std::size_t>((count + 1) / 2, MaxFieldIndex + 1);
+}
 
-// The stack keeps its blocks for reuse: the address check saves and restores twice per line.
-struct SavedFieldsStack {
-  std::vector<std::unique_ptr<SavedFields>> blocks;
-  std::size_t depth = 0;
-};
-SavedFieldsStack savedFields;
-
-HeapText savedDelimiters = nullptr;
+// The split of a line of up to 256 characters whose fields are whole pieces of it: quotes
+// kept in the fields, or no quote in the line, and no quote among the delimiters. The pieces
+// are then found from a bit set of the delimiters without a branch per character, and stand
+// where they are in the block's copy of the line (the fields in its upper-cased copy, when
+// asked). The line must not lie in the block.
+template <bool kUpper>
+std::int16_t SplitPieces(FieldBlock& block, const KindTable& table, std::string_view line) {
+  std::uint64_t separators[kPieceWords] = {};
+  FindSeparators<kUpper>(table, line.data(), line.size(), KeepQuotes,
+                         block.chars + detail::kFieldLineAt, block.chars, separators);
+  const std::size_t lead = reinterpret_cast<std::uintptr_t>(line.data()) & 15;
+  const std::size_t fields = FindPieceEnds(separators, lead + line.size(), block.ends.data());
+  block.origin = static_cast<std::uint16_t>(lead);
+  block.fieldsAt = kUpper ? 0 : detail::kFieldLineAt;
+  block.separatorsAt = detail::kFieldLineAt;
+  block.count = static_cast<int>(fields);
+  return static_cast<std::int16_t>(static_cast<int>(fields) - 1);
+}
 
 std::size_t FindUpperCased(std::string_view text, std::string_view search) {
   if (search.empty() || search.size() > text.size()) return std::string_view::npos;
@@ -426,81 +572,103 @@ bool IsDelimiter(char c) {
   return CurrentKinds().kind[static_cast<unsigned char>(c)] == kDelimiter;
 }
 
-std::int16_t SplitFields(std::string_view line, bool upperCase) {
-  const KindTable& table = CurrentKinds();
-  // A line that is itself one of the fields (an address split out of its record) would be
-  // emptied and overwritten while it is read: it is split from a copy then (which holds 255
-  // characters at most, as a text does).
-  const std::less<const void*> before;
-  const void* start = line.data();
-  const bool inFields = !before(start, &Fields) && before(start, &Fields + 1);
-  const bool inSeparators = !before(start, &Separators) && before(start, &Separators + 1);
-  if (inFields || inSeparators) line = line.substr(0, MaxTextLength);
+// Built twice on x86-64: for the processors of the last decade (AVX2, bit counts in one
+// instruction) and for any; the loader picks the one this processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KV_SPLITTER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+#else
+#define KV_SPLITTER_CLONES
+#endif
 
-  if (line.size() <= kMaskedLength) {
-    alignas(16) char copy[kMaskedLength + kOverRead];
-    detail::CopyChars(copy, line.data(), line.size());
-    std::memset(copy + line.size(), 0, kOverRead);
-    const std::string_view padded(copy, line.size());
-    return SplitLine<true>(padded, MaskedLine(table, copy, line.size()), upperCase);
+KV_SPLITTER_CLONES std::int16_t SplitFields(std::string_view line, bool upperCase) {
+  const KindTable& table = CurrentKinds();
+  FieldBlock& block = BlockToFill();
+  // A line that is itself one of the fields in the block (a field split again) is split from
+  // a copy, since the split writes over the block; it holds 255 characters at most, as every
+  // field does.
+  const bool inBlock = LiesIn(block, line.data());
+  if (inBlock) line = line.substr(0, MaxTextLength);
+  const std::size_t n = line.size();
+
+  if (n <= kMaskedLength) {
+    const bool wholePieces = table.scanCount >= 0 &&
+                             table.kind[static_cast<unsigned char>('"')] != kDelimiter &&
+                             (KeepQuotes || std::memchr(line.data(), '"', n) == nullptr);
+    if (wholePieces) {
+      alignas(16) char copy[kMaskedLength];
+      if (inBlock) {
+        detail::CopyChars(copy, line.data(), n);
+        line = std::string_view(copy, n);
+      }
+      return upperCase ? SplitPieces<true>(block, table, line)
+                       : SplitPieces<false>(block, table, line);
+    }
+    char* const copy = block.chars + detail::kFieldLineAt;
+    if (inBlock) {
+      std::memmove(copy, line.data(), n);
+    } else {
+      detail::CopyChars(copy, line.data(), n);
+    }
+    const std::string_view placed(copy, n);
+    const MaskedLine masked(table, copy, n);
+    return upperCase ? SplitRuns<true>(block, placed, masked)
+                     : SplitRuns<false>(block, placed, masked);
   }
-  return SplitLine<false>(line, ScannedLine(table, line), upperCase);
+  const ScannedLine scanned(table, line);
+  return upperCase ? SplitRuns<true>(block, line, scanned) : SplitRuns<false>(block, line, scanned);
 }
 
 void PushFields() {
-  if (savedFields.depth == savedFields.blocks.size()) {
-    try {
-      savedFields.blocks.push_back(std::make_unique<SavedFields>());
-    } catch (const std::bad_alloc&) {
-      platform::RuntimeError(203, "saving", "the fields of a line");
+  try {
+    if (blocks.spare.empty()) {
+      blocks.owned.push_back(std::make_unique<FieldBlock>());
+      blocks.spare.reserve(blocks.owned.size() + 1);
+      blocks.spare.push_back(blocks.owned.back().get());
     }
+    blocks.saved.push_back(detail::currentFieldBlock);
+  } catch (const std::bad_alloc&) {
+    platform::RuntimeError(203, "saving", "the fields of a line");
   }
-  SavedFields& block = *savedFields.blocks[savedFields.depth];
-  for (int k = 0; k < usedFields; ++k) block.fields[k] = Fields[k];
-  for (int k = -1; k < usedFields; ++k) block.separators[k + 1] = Separators[k];
-  block.count = usedFields;
-  ++savedFields.depth;
 }
 
 void PopFields() {
-  if (savedFields.depth == 0) return;
-  --savedFields.depth;
-  const SavedFields& block = *savedFields.blocks[savedFields.depth];
-  // The copies overwrite the first block.count entries; only those past them need emptying.
-  for (int k = block.count; k < usedFields; ++k) {
-    Fields[k].Clear();
-    Separators[k].Clear();
+  if (blocks.saved.empty()) return;
+  FieldBlock* const restored = blocks.saved.back();
+  blocks.saved.pop_back();
+  if (restored != detail::currentFieldBlock) {
+    // Room for every owned block was reserved when the last one was made.
+    blocks.spare.push_back(detail::currentFieldBlock);
+    detail::currentFieldBlock = restored;
   }
-  for (int k = 0; k < block.count; ++k) Fields[k] = block.fields[k];
-  for (int k = -1; k < block.count; ++k) Separators[k] = block.separators[k + 1];
-  usedFields = block.count;
 }
 
 void ClearSavedFields() {
-  savedFields.blocks.clear();
-  savedFields.blocks.shrink_to_fit();
-  savedFields.depth = 0;
+  if (detail::currentFieldBlock != &firstBlock) {
+    firstBlock = *detail::currentFieldBlock;
+    detail::currentFieldBlock = &firstBlock;
+  }
+  blocks = FieldBlocks();
 }
 
-std::size_t SavedFieldsDepth() { return savedFields.depth; }
+std::size_t SavedFieldsDepth() { return blocks.saved.size(); }
 
 void SaveDelimiters() {
-  // The slot holds one copy; a second save without a restore must not lose the first block.
-  FreeHeapText(savedDelimiters);
-  savedDelimiters = TextToHeap(Delimiters);
+  // One copy is kept; a second save before a restore replaces it.
+  savedDelimiters.held = true;
+  savedDelimiters.text = Delimiters;
 }
 
 void RestoreDelimiters() {
-  Delimiters = TextFromHeap(savedDelimiters);
-  FreeHeapText(savedDelimiters);
-  savedDelimiters = nullptr;
+  Delimiters = savedDelimiters.held ? savedDelimiters.text : Text();
+  savedDelimiters.held = false;
 }
 
 void ResetFieldSplitter() {
   ClearSavedFields();
-  ClearAllFields();
-  FreeHeapText(savedDelimiters);
-  savedDelimiters = nullptr;
+  firstBlock.count = 0;
+  firstBlock.origin = 0;
+  firstBlock.ends[0] = 0;
+  savedDelimiters.held = false;
   Delimiters = kStartDelimiters;
   KeepQuotes = false;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "text/text.h"
@@ -14,21 +16,106 @@ namespace text {
 
 constexpr int MaxFieldIndex = 20;
 
-// Separators indexed from -1 (the delimiters before the first field) to 20.
-class SeparatorArray {
+// One field or separator of the last split: its characters, at most 255. The view holds good
+// until the next split or PopFields.
+class FieldText {
  public:
-  Text& operator[](int index) { return items_[index + 1]; }
-  const Text& operator[](int index) const { return items_[index + 1]; }
+  constexpr FieldText() = default;
+  constexpr FieldText(const char* chars, std::size_t length) : chars_(chars), length_(length) {}
+
+  constexpr std::string_view View() const { return std::string_view(chars_, length_); }
+  constexpr operator std::string_view() const { return View(); }  // NOLINT
+  std::string Str() const { return std::string(View()); }
+  constexpr std::size_t Length() const { return length_; }
+  constexpr bool Empty() const { return length_ == 0; }
+  constexpr const char* Data() const { return chars_; }
+  // Zero-based; i must be below Length().
+  constexpr char operator[](std::size_t i) const { return chars_[i]; }
+
+  friend constexpr bool operator==(FieldText a, std::string_view b) { return a.View() == b; }
+  friend constexpr bool operator==(FieldText a, const char* b) {
+    return a.View() == std::string_view(b);
+  }
+  friend constexpr bool operator==(FieldText a, FieldText b) { return a.View() == b.View(); }
 
  private:
-  std::array<Text, MaxFieldIndex + 2> items_;
+  const char* chars_ = "";
+  std::size_t length_ = 0;
 };
 
-// The fields and separators of the last split (or the last PopFields). Callers read them;
-// only SplitFields and PopFields write them, which lets a split empty just what the one
-// before it filled.
-extern std::array<Text, MaxFieldIndex + 1> Fields;
-extern SeparatorArray Separators;
+namespace detail {
+
+constexpr std::size_t kFieldOverRead = 32;
+// The characters of all fields and separators one after another (each at most 255, with room
+// for blocks of 16 written past the last), and behind them a copy of a line of up to 256
+// characters that is split where it stands.
+constexpr std::size_t kFieldItemsRoom = (2 * MaxFieldIndex + 3) * MaxTextLength + kFieldOverRead;
+constexpr std::size_t kFieldLineAt = (kFieldItemsRoom + 15) / 16 * 16;
+constexpr std::size_t kFieldLineRoom = 256 + kFieldOverRead;
+// Room for the ends of 21 fields and their separators and for the splitter's writes past them.
+constexpr std::size_t kPieceEndsRoom = 2 * MaxFieldIndex + 1 + 64 + 16 + 2;
+
+// The fields and separators of one split, as the pieces of the line they came from: in
+// order Separators[-1], Fields[0], Separators[0], Fields[1] and so on, each piece starting
+// where the one before it ends. The split in force is in the block that currentFieldBlock
+// points at; PushFields keeps that block aside, and the next split fills another one, so that
+// saving and restoring copy nothing.
+struct FieldBlock {
+  // ends[j] is where piece j ends; Separators[-1] starts at origin. Field positions count
+  // from fieldsAt in chars, separator positions from separatorsAt (the fields may stand in an
+  // upper-cased copy of the line).
+  std::array<std::uint16_t, kPieceEndsRoom> ends{};
+  std::uint16_t origin = 0;
+  std::uint16_t fieldsAt = 0;
+  std::uint16_t separatorsAt = 0;
+  int count = 0;  // the number of fields
+  alignas(16) char chars[kFieldLineAt + kFieldLineRoom] = {};
+};
+
+extern FieldBlock* currentFieldBlock;
+
+inline std::size_t PieceLength(std::size_t start, std::size_t end) {
+  const std::size_t length = end - start;
+  return length < MaxTextLength ? length : MaxTextLength;
+}
+
+// The 21st field holds its first character only, and no separator follows it.
+inline FieldText FieldOf(const FieldBlock& block, int index) {
+  if (index >= block.count) return FieldText();
+  const std::size_t start = block.ends[2 * index];
+  std::size_t length = PieceLength(start, block.ends[2 * index + 1]);
+  if (index == MaxFieldIndex && length > 1) length = 1;
+  return FieldText(block.chars + block.fieldsAt + start, length);
+}
+
+inline FieldText SeparatorOf(const FieldBlock& block, int index) {
+  if (index >= block.count || index == MaxFieldIndex) return FieldText();
+  const std::size_t start = index < 0 ? block.origin : block.ends[2 * index + 1];
+  return FieldText(block.chars + block.separatorsAt + start,
+                   PieceLength(start, block.ends[2 * index + 2]));
+}
+
+}  // namespace detail
+
+// The fields and separators of the last split (or the last PopFields), indexed like arrays:
+// Fields[0] to Fields[20], Separators[-1] (the delimiters before the first field) to
+// Separators[20]. Only SplitFields and PopFields change them.
+class FieldList {
+ public:
+  FieldText operator[](int index) const {
+    return detail::FieldOf(*detail::currentFieldBlock, index);
+  }
+};
+
+class SeparatorList {
+ public:
+  FieldText operator[](int index) const {
+    return detail::SeparatorOf(*detail::currentFieldBlock, index);
+  }
+};
+
+inline constexpr FieldList Fields;
+inline constexpr SeparatorList Separators;
 // Every character that separates fields; start value blank, ",", ";", "=" and tab.
 extern Text Delimiters;
 // On: double quotes stay in the fields; off (start value): they are dropped.
@@ -49,8 +136,8 @@ void ClearSavedFields();
 // The number of saved copies on the stack.
 std::size_t SavedFieldsDepth();
 
-// Keeps a heap copy of Delimiters / sets Delimiters from it and frees it. Without a copy
-// (memory was short, or nothing was saved) RestoreDelimiters leaves Delimiters empty.
+// Keeps a copy of Delimiters / sets Delimiters from it and drops it. Without a copy (nothing
+// was saved since the last restore) RestoreDelimiters leaves Delimiters empty.
 void SaveDelimiters();
 void RestoreDelimiters();
 
