@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "checker/settings.h"
@@ -59,6 +60,49 @@ char* AppendCount(char* out, std::int32_t count) {
   return std::max(out, start + CountWidth);
 }
 
+// The decimal text of a count as LongToText writes it, followed by blanks: the totals line is
+// drawn for every line of a base file, and its counts mostly grow by one between drawings, so
+// the text is kept and counted up in place.
+class CountText {
+ public:
+  CountText() { Render(); }
+
+  void Set(std::int32_t value) {
+    if (value == value_) return;
+    const bool nextUp = value_ >= 0 && value_ < INT32_MAX && value == value_ + 1;
+    value_ = value;
+    if (!nextUp || !CountUp()) Render();
+  }
+
+  // The text padded with blanks to CountWidth: 16 bytes are written at out, and the width of
+  // the padded text is given.
+  std::size_t WritePadded(char* out) const {
+    std::memcpy(out, padded_, sizeof padded_);
+    return std::max(length_, CountWidth);
+  }
+
+ private:
+  // Adds one to the digits; false when they are all nines, and the text grows.
+  bool CountUp() {
+    std::size_t i = length_;
+    while (i > 0 && padded_[i - 1] == '9') padded_[--i] = '0';
+    if (i == 0) return false;
+    ++padded_[i - 1];
+    return true;
+  }
+
+  void Render() {
+    std::memset(padded_, ' ', sizeof padded_);
+    length_ = static_cast<std::size_t>(AppendCount(padded_, value_) - padded_);
+    // AppendCount gives the padded end; the digits end where the blanks start.
+    while (length_ > 0 && padded_[length_ - 1] == ' ') --length_;
+  }
+
+  std::int32_t value_ = 0;
+  std::size_t length_ = 0;
+  char padded_[16];
+};
+
 }  // namespace
 
 TotalsText TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t files,
@@ -73,9 +117,42 @@ TotalsText TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t fi
   return line;
 }
 
+namespace {
+
+// The totals line drawn last, with the texts of its counts.
+class TotalsDisplay {
+ public:
+  std::string_view Line(std::int32_t lines, std::int32_t sessions, std::int32_t files,
+                        std::int32_t errors) {
+    counts_[0].Set(lines);
+    counts_[1].Set(sessions);
+    counts_[2].Set(files);
+    counts_[3].Set(errors);
+    char* out = chars_;
+    out = AppendPadded(Append(out, " Lines : "), counts_[0]);
+    out = AppendPadded(Append(out, " Sessions : "), counts_[1]);
+    out = AppendPadded(Append(out, " Files : "), counts_[2]);
+    out = AppendPadded(Append(out, " Errors : "), counts_[3]);
+    return std::string_view(chars_, static_cast<std::size_t>(out - chars_));
+  }
+
+ private:
+  static char* AppendPadded(char* out, const CountText& count) {
+    return out + count.WritePadded(out);
+  }
+
+  CountText counts_[4];
+  // Four labels (40 characters), four counts of at most 11 characters, 16 bytes of room.
+  char chars_[40 + 4 * 11 + 16];
+};
+
+TotalsDisplay display;
+
+}  // namespace
+
 void ShowTotals() {
   platform::console::MoveToColumn1();
-  platform::console::Write(TotalsLine(text::LineCount, SessionCount, FileCount, ErrorCount).View());
+  platform::console::Write(display.Line(text::LineCount, SessionCount, FileCount, ErrorCount));
 }
 
 }  // namespace checker

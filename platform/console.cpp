@@ -7,8 +7,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/background_worker.h"
 #include "platform/host_internal.h"
 #include "platform/run_end.h"
 
@@ -19,11 +23,19 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 
 struct Console {
-  std::string buffer;
+  // What is written and not yet out: a fixed block, since a redrawn line is written for every
+  // line of a base file.
+  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+  std::size_t used = 0;
   bool terminal = false;
   bool capturing = false;
   std::string captured;
   std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
+  // Off a terminal a full buffer is written out by a thread of its own while the next one
+  // fills: outgoing is the buffer being written, as much as sending says.
+  std::unique_ptr<char[]> outgoing;
+  std::string_view sending;
+  BackgroundWorker writer;
 };
 
 Console& TheConsole() {
@@ -35,16 +47,44 @@ Console& TheConsole() {
 // reported on a console that cannot be written).
 void WriteOut(std::string_view text) {
   if (detail::WriteAll(STDOUT_FILENO, text.data(), text.size()) != 0) {
-    TheConsole().buffer.clear();
+    TheConsole().used = 0;
     throw RunEnd{101};
   }
 }
 
+int WriteSending(void* context) {
+  const std::string_view text = static_cast<Console*>(context)->sending;
+  return detail::WriteAll(STDOUT_FILENO, text.data(), text.size());
+}
+
+// Waits until the buffer handed to the writer is out; its failure ends the run with 101.
+void AwaitWriter(Console& console) {
+  if (console.writer.Wait() != 0) {
+    console.used = 0;
+    throw RunEnd{101};
+  }
+}
+
+// Sends what is buffered on its way: off a terminal to the writer, on one straight out.
+void SendBuffer(Console& console) {
+  if (console.used == 0) return;
+  const std::size_t used = std::exchange(console.used, 0);
+  if (console.terminal) {
+    WriteOut(std::string_view(console.buffer.get(), used));
+    return;
+  }
+  AwaitWriter(console);
+  if (!console.outgoing) console.outgoing = std::make_unique<char[]>(kBufferSize);
+  std::swap(console.buffer, console.outgoing);
+  console.sending = std::string_view(console.outgoing.get(), used);
+  console.writer.Start(WriteSending, &console);
+}
+
+// Everything written so far is out when this returns.
 void FlushBuffer(Console& console) {
   console.lastFlush = std::chrono::steady_clock::now();
-  if (console.buffer.empty()) return;
-  WriteOut(console.buffer);
-  console.buffer.clear();
+  SendBuffer(console);
+  AwaitWriter(console);
 }
 
 }  // namespace
@@ -53,7 +93,6 @@ void Start() {
   signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (101), not a silent death
   signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
   Console& console = TheConsole();
-  console.buffer.reserve(kBufferSize);
   console.terminal = !console.capturing && isatty(STDOUT_FILENO) == 1;
   console.lastFlush = std::chrono::steady_clock::now();
 }
@@ -64,14 +103,16 @@ void Write(std::string_view text) {
     console.captured.append(text);
     return;
   }
-  if (console.buffer.size() + text.size() > kBufferSize) {
-    FlushBuffer(console);
+  if (console.used + text.size() > kBufferSize) {
     if (text.size() >= kBufferSize) {
+      FlushBuffer(console);
       WriteOut(text);
       return;
     }
+    SendBuffer(console);
   }
-  console.buffer.append(text);
+  std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
+  console.used += text.size();
   if (console.terminal && std::chrono::steady_clock::now() - console.lastFlush >= kRedrawInterval) {
     FlushBuffer(console);
   }
@@ -117,9 +158,10 @@ void WaitForKey() {
 
 void CaptureForTests() {
   Console& console = TheConsole();
+  console.writer.Wait();
   console.capturing = true;
   console.terminal = false;
-  console.buffer.clear();
+  console.used = 0;
   console.captured.clear();
 }
 

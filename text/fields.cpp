@@ -43,6 +43,9 @@ struct KindTable {
   // more than kMaxScanned.
   int scanCount = 0;
   std::array<unsigned char, kMaxScanned> scanned{};
+  // True when a line's fields can be whole pieces of it: at most kMaxScanned delimiters, and
+  // a quote is none of them.
+  bool piecesPossible = false;
 #if defined(__SSE2__)
   __m128i scanVectors[kMaxScanned];
 #endif
@@ -50,7 +53,7 @@ struct KindTable {
 KindTable kindTables[2];
 int recentTable = 0;
 
-void BuildKinds(KindTable& table) {
+[[gnu::noinline]] void BuildKinds(KindTable& table) {
   table.kind.fill(kOrdinary);
   table.kind[static_cast<unsigned char>('"')] = kQuote;
   table.scanCount = 0;
@@ -67,12 +70,14 @@ void BuildKinds(KindTable& table) {
   }
 #if defined(__SSE2__)
   // The compare vectors past the last delimiter repeat the first one: the splitter compares
-  // with four or eight of them at once.
+  // with a fixed number of them for each size of set.
   for (int k = 0; k < kMaxScanned; ++k) {
     const unsigned char c = table.scanned[k < table.scanCount ? k : 0];
     table.scanVectors[k] = _mm_set1_epi8(static_cast<char>(c));
   }
 #endif
+  table.piecesPossible =
+      table.scanCount >= 0 && table.kind[static_cast<unsigned char>('"')] != kDelimiter;
   table.source = Delimiters;
   table.built = true;
 }
@@ -93,13 +98,22 @@ bool SameText(const Text& a, const Text& b) {
   return a.View() == b.View();
 }
 
-const KindTable& CurrentKinds() {
-  KindTable& recent = kindTables[recentTable];
-  if (recent.built && SameText(recent.source, Delimiters)) return recent;
+[[gnu::noinline]] const KindTable& KindsOfOtherSet() {
   recentTable = 1 - recentTable;
   KindTable& other = kindTables[recentTable];
   if (!other.built || !SameText(other.source, Delimiters)) BuildKinds(other);
   return other;
+}
+
+const KindTable& CurrentKinds() {
+  const KindTable& recent = kindTables[recentTable];
+  if (recent.built && SameText(recent.source, Delimiters)) return recent;
+  const KindTable& other = kindTables[1 - recentTable];
+  if (other.built && SameText(other.source, Delimiters)) {
+    recentTable = 1 - recentTable;
+    return other;
+  }
+  return KindsOfOtherSet();
 }
 
 constexpr std::array<unsigned char, 256> MakeAsciiUpper() {
@@ -412,114 +426,244 @@ std::int16_t SplitRuns(FieldBlock& block, std::string_view text, const Line& lin
   return static_cast<std::int16_t>(last);
 }
 
-#if defined(__SSE2__)
-// The bytes of block that are delimiters. Unused compare vectors repeat the first delimiter.
-__m128i DelimiterHits(const KindTable& table, __m128i block) {
-  const __m128i* d = table.scanVectors;
-  __m128i hits =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, d[0]), _mm_cmpeq_epi8(block, d[1])),
-                   _mm_or_si128(_mm_cmpeq_epi8(block, d[2]), _mm_cmpeq_epi8(block, d[3])));
-  if (table.scanCount > 4) {
-    hits = _mm_or_si128(
-        hits, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, d[4]), _mm_cmpeq_epi8(block, d[5])),
-                           _mm_or_si128(_mm_cmpeq_epi8(block, d[6]), _mm_cmpeq_epi8(block, d[7]))));
-  }
-  return table.scanCount > 0 ? hits : _mm_setzero_si128();
-}
-#endif
-
 // A line that is split where it stands is read in aligned blocks of 16 bytes, the first from
 // before its start and the last past its end. An aligned block never crosses into another
 // page, so these reads cannot fault, and the bytes outside the line are never used; the
 // address checker is told that they are meant.
 constexpr std::size_t kPieceWords = (kMaskedLength + 15 + 63) / 64;
 
-// Finds the delimiters outside quotes of the n characters at line. The block at line - lead
-// (lead is line's distance from the 16-byte boundary before it) is the first one read: bit
-// lead + i of separators stands for character i, and copy and upper receive each block read,
-// as it is and with letters a to z outside quotes upper-cased (when kUpper). Quotes count
-// only when quotesCount; the caller has made sure that a quote is no delimiter. The bits
-// before lead are set, as if a delimiter came before the line; bits past the line may be set.
-template <bool kUpper>
-[[gnu::no_sanitize_address]] void FindSeparators(const KindTable& table, const char* line,
-                                                 std::size_t n, bool quotesCount, char* copy,
-                                                 char* upper,
-                                                 std::uint64_t (&separators)[kPieceWords]) {
-  const std::size_t lead = reinterpret_cast<std::uintptr_t>(line) & 15;
-  const char* const first = line - lead;
-  const std::size_t end = lead + n;
+// The bit sets of a line read in place: bit lead + i stands for character i, where lead is the
+// line's distance from the 16-byte boundary before it. One word more has room for a word of
+// set bits behind the line, so that a search for a set bit always ends.
+struct LineBits {
+  std::uint64_t delimiters[kPieceWords + 1];
+  std::uint64_t quotes[kPieceWords + 1];
+};
+
 #if defined(__SSE2__)
-  // Bytes inside quotes, from an opening quote up to its closing one, are found as the running
-  // exclusive or of the quote bytes; inside carries it from block to block. Quotes before the
-  // line do not count.
+// Letters a to z of every byte of block upper-cased.
+__m128i UpperBlock(__m128i block) {
+  // 'a' to 'z' move to -128 to -103, every other byte above.
+  const __m128i moved = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+  const __m128i small = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+  return _mm_sub_epi8(block, _mm_and_si128(small, _mm_set1_epi8(0x20)));
+}
+
+// The bit set of the delimiters among the 16 bytes of block.
+int DelimiterMask(const KindTable& table, __m128i block) {
+  const __m128i* d = table.scanVectors;
+  __m128i hits =
+      _mm_or_si128(_mm_cmpeq_epi8(block, d[0]),
+                   _mm_or_si128(_mm_cmpeq_epi8(block, d[1]), _mm_cmpeq_epi8(block, d[2])));
+  if (table.scanCount > 3) {
+    hits =
+        _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(block, d[3]), _mm_cmpeq_epi8(block, d[4])));
+  }
+  if (table.scanCount > 5) {
+    hits = _mm_or_si128(
+        hits, _mm_or_si128(_mm_cmpeq_epi8(block, d[5]),
+                           _mm_or_si128(_mm_cmpeq_epi8(block, d[6]), _mm_cmpeq_epi8(block, d[7]))));
+  }
+  return table.scanCount == 0 ? 0 : _mm_movemask_epi8(hits);
+}
+#endif
+
+// Reads the bytes from first to first + end, the line starting at first + lead, in whole
+// aligned blocks: fills the bit sets of delimiters and quotes (bits before lead may be set),
+// and copies each block to copy and, with kUpper, to upper with letters a to z upper-cased.
+// kCompares compare vectors are used.
+template <bool kUpper, int kCompares>
+[[gnu::no_sanitize_address]] void ReadBlocks(const KindTable& table, const char* first,
+                                             std::size_t lead, std::size_t end, char* copy,
+                                             char* upper, LineBits& bits) {
+#if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
-  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m128i before = _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(lead)));
-  __m128i inside = _mm_setzero_si128();
-  std::uint64_t word = 0;
+  std::uint64_t delimiterWord = 0;
+  std::uint64_t quoteWord = 0;
   std::size_t i = 0;
   for (; i < end; i += 16) {
     const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(first + i));
     _mm_store_si128(reinterpret_cast<__m128i*>(copy + i), block);
-    const __m128i hits = DelimiterHits(table, block);
-    if (quotesCount) {
-      __m128i running = _mm_andnot_si128(before, _mm_cmpeq_epi8(block, quote));
-      running = _mm_xor_si128(running, _mm_slli_si128(running, 1));
-      running = _mm_xor_si128(running, _mm_slli_si128(running, 2));
-      running = _mm_xor_si128(running, _mm_slli_si128(running, 4));
-      running = _mm_xor_si128(running, _mm_slli_si128(running, 8));
-      inside = _mm_xor_si128(running, inside);
+    __m128i hits = _mm_setzero_si128();
+    for (int k = 0; k < kCompares; ++k) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, table.scanVectors[k]));
     }
-    const __m128i separating = _mm_or_si128(before, _mm_andnot_si128(inside, hits));
-    before = _mm_setzero_si128();
-    word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(separating)))
-            << (i & 63);
-    if ((i & 63) == 48) {
-      separators[i >> 6] = word;
-      word = 0;
+    const unsigned shift = i & 63;
+    delimiterWord |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+                     << shift;
+    quoteWord |= static_cast<std::uint64_t>(
+                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, quote))))
+                 << shift;
+    if (shift == 48) {
+      bits.delimiters[i >> 6] = delimiterWord;
+      bits.quotes[i >> 6] = quoteWord;
+      delimiterWord = quoteWord = 0;
     }
-    if (kUpper) {
-      const __m128i moved = _mm_add_epi8(block, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
-      const __m128i small = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 26)));
-      const __m128i change = _mm_and_si128(_mm_andnot_si128(inside, small), _mm_set1_epi8(0x20));
-      _mm_store_si128(reinterpret_cast<__m128i*>(upper + i), _mm_sub_epi8(block, change));
-    }
-    // Every byte of the next block starts inside when the last byte of this one is.
-    inside = _mm_shuffle_epi32(_mm_srai_epi32(inside, 24), 0xFF);
+    if (kUpper) _mm_store_si128(reinterpret_cast<__m128i*>(upper + i), UpperBlock(block));
   }
-  if (i > 0 && ((i - 16) & 63) != 48) separators[(i - 16) >> 6] = word;
+  if (i > 0 && ((i - 16) & 63) != 48) {
+    bits.delimiters[(i - 16) >> 6] = delimiterWord;
+    bits.quotes[(i - 16) >> 6] = quoteWord;
+  }
+  (void)lead;
 #else
-  // Byte by byte, reading only the line itself.
-  bool inside = false;
-  for (std::size_t i = 0; i < lead; ++i) separators[0] |= std::uint64_t{1} << i;
+  // Byte by byte, reading the line only.
+  for (std::size_t w = 0; w * 64 < end; ++w) bits.delimiters[w] = bits.quotes[w] = 0;
   for (std::size_t i = lead; i < end; ++i) {
     const unsigned char c = static_cast<unsigned char>(first[i]);
-    if (quotesCount && c == '"') inside = !inside;
-    const bool separates = !inside && table.kind[c] == kDelimiter;
-    separators[i >> 6] |= static_cast<std::uint64_t>(separates) << (i & 63);
+    bits.delimiters[i >> 6] |= static_cast<std::uint64_t>(table.kind[c] == kDelimiter) << (i & 63);
+    bits.quotes[i >> 6] |= static_cast<std::uint64_t>(c == '"') << (i & 63);
     copy[i] = static_cast<char>(c);
-    if (kUpper) upper[i] = static_cast<char>(inside ? c : kAsciiUpper[c]);
+    if (kUpper) upper[i] = static_cast<char>(kAsciiUpper[c]);
   }
 #endif
 }
 
-// Writes to ends, in order, the places where the line goes from delimiters to a field or
-// back, the line taken to start after a delimiter: the ends of Separators[-1], Fields[0],
-// Separators[0], Fields[1] and so on, from the bit set of FindSeparators for a line that ends
-// at bit end. Enough of them are found for 21 fields, and two entries for the end of the line
-// follow them. Gives the number of fields.
-std::size_t FindPieceEnds(const std::uint64_t (&separators)[kPieceWords], std::size_t end,
-                          std::uint16_t* ends) {
+// For each bit i: the exclusive or of bits 0 to i, so a bit from an opening quote up to
+// the one before its closing quote.
+std::uint64_t RunningParity(std::uint64_t word) {
+  word ^= word << 1;
+  word ^= word << 2;
+  word ^= word << 4;
+  word ^= word << 8;
+  word ^= word << 16;
+  word ^= word << 32;
+  return word;
+}
+
+// The first set bit from at on.
+std::size_t NextBit(const std::uint64_t* words, std::size_t at) {
+  std::size_t w = at >> 6;
+  std::uint64_t bits = words[w] & (~std::uint64_t{0} << (at & 63));
+  while (bits == 0) bits = words[++w];
+  return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// Built twice on x86-64: for the processors of the last decade (bit counts and searches in
+// one instruction each) and for any; the loader picks the one this processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KV_PIECES_CLONES gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten,
+#else
+#define KV_PIECES_CLONES
+#endif
+
+// The split of a line of up to 256 characters whose fields are whole pieces of it: quotes
+// kept in the fields, or no quote in the line, and no quote among the delimiters. The pieces
+// are found from bit sets of the delimiters and quotes without a branch per character, and
+// stand where they are in the block's copy of the line (the fields in its upper-cased copy,
+// when kUpper). The line must not lie in the block. Gives the number of fields.
+template <bool kUpper>
+[[KV_PIECES_CLONES gnu::no_sanitize_address]] int ScanPieces(FieldBlock& block,
+                                                             const KindTable& table,
+                                                             const char* line, std::size_t n,
+                                                             bool quotesCount) {
+  char* const copy = block.chars + detail::kFieldLineAt;
+  char* const upper = block.chars;
+  std::uint16_t* const ends = block.ends.data();
+  block.fieldsAt = kUpper ? 0 : detail::kFieldLineAt;
+  block.separatorsAt = detail::kFieldLineAt;
+
+#if defined(__SSE2__)
+  // A line of up to 16 characters, as an address is, is read in one block from its start
+  // when that block does not reach into another page, and needs one word of bits.
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(line);
+  if (n <= 16 && (address & 4095) <= 4096 - 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+    const unsigned valid = (1u << n) - 1;
+    const auto quotes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('"'))));
+    if (!quotesCount || (quotes & valid) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), chars);
+      if (kUpper) _mm_storeu_si128(reinterpret_cast<__m128i*>(upper), UpperBlock(chars));
+      const unsigned separators = static_cast<unsigned>(DelimiterMask(table, chars)) & valid;
+      unsigned changes = (separators ^ ((separators << 1) | 1u)) & valid;
+      const auto count = static_cast<std::size_t>(std::popcount(changes));
+      for (int k = 0; k < 8; ++k) {
+        ends[k] = static_cast<std::uint16_t>(std::countr_zero(changes));
+        changes &= changes - 1;
+      }
+      for (std::size_t k = 8; k < count; ++k) {
+        ends[k] = static_cast<std::uint16_t>(std::countr_zero(changes));
+        changes &= changes - 1;
+      }
+      ends[count] = ends[count + 1] = static_cast<std::uint16_t>(n);
+      block.origin = 0;
+      return static_cast<int>(count + 1) / 2;
+    }
+  }
+#endif
+
+  const std::size_t lead = reinterpret_cast<std::uintptr_t>(line) & 15;
+  const char* const first = line - lead;
+  const std::size_t end = lead + n;
+  // Only the words that hold the line are filled and looked at.
+  const std::size_t words = (end + 63) / 64;
+  LineBits bits;
+  switch (table.scanCount) {
+    case 0:
+      ReadBlocks<kUpper, 0>(table, first, lead, end, copy, upper, bits);
+      break;
+    case 1:
+    case 2:
+    case 3:
+      ReadBlocks<kUpper, 3>(table, first, lead, end, copy, upper, bits);
+      break;
+    case 4:
+    case 5:
+      ReadBlocks<kUpper, 5>(table, first, lead, end, copy, upper, bits);
+      break;
+    default:
+      ReadBlocks<kUpper, kMaxScanned>(table, first, lead, end, copy, upper, bits);
+      break;
+  }
+
+  // The delimiters outside quotes, with the bits before lead set as if a delimiter came
+  // before the line (bits past the line may be set).
+  const std::uint64_t beforeLine = (std::uint64_t{1} << lead) - 1;
+  bits.quotes[0] &= ~beforeLine;
+  std::uint64_t separators[kPieceWords];
+  std::uint64_t anyQuote = 0;
+  std::uint64_t carry = 0;  // all ones when the word before ended inside quotes
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t word = bits.delimiters[w];
+    if (quotesCount) {
+      anyQuote |= bits.quotes[w];
+      const std::uint64_t inside = RunningParity(bits.quotes[w]) ^ carry;
+      carry = static_cast<std::uint64_t>(-static_cast<std::int64_t>(inside >> 63));
+      word &= ~inside;
+    }
+    separators[w] = word;
+  }
+  separators[0] |= beforeLine;
+
+  if (kUpper && anyQuote != 0) {
+    // What stands inside quotes keeps its case: it is copied back over the upper-cased line.
+    bits.quotes[words] = ~std::uint64_t{0};
+    std::size_t at = lead;
+    for (;;) {
+      const std::size_t open = NextBit(bits.quotes, at);
+      if (open >= end) break;
+      const std::size_t close = std::min(NextBit(bits.quotes, open + 1), end);
+      detail::CopyChars(upper + open + 1, copy + open + 1, close - open - 1);
+      if (close >= end) break;
+      at = close + 1;
+    }
+  }
+
+  // The places, in order, where the line goes from delimiters to a field or back, the line
+  // taken to start after a delimiter: the ends of Separators[-1], Fields[0], Separators[0],
+  // Fields[1] and so on. Enough of them are found for 21 fields, and two entries for the end
+  // of the line follow them.
   constexpr std::size_t kNeeded = 2 * MaxFieldIndex + 1;
-  std::uint64_t carry = 1;
+  std::uint64_t before = 1;
   std::size_t count = 0;
-  for (std::size_t w = 0; w * 64 < end && count < kNeeded; ++w) {
+  for (std::size_t w = 0; w < words && count < kNeeded; ++w) {
     const std::size_t from = w * 64;
     const std::uint64_t valid =
         end - from >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - from)) - 1;
     const std::uint64_t word = separators[w] & valid;
-    std::uint64_t changes = (word ^ ((word << 1) | carry)) & valid;
-    carry = word >> 63;
+    std::uint64_t changes = (word ^ ((word << 1) | before)) & valid;
+    before = word >> 63;
     // Eight places are written whatever the count, so that most words need no branch per
     // place; the count then keeps those that are real.
     const auto found = static_cast<std::size_t>(std::popcount(changes));
@@ -535,26 +679,37 @@ std::size_t FindPieceEnds(const std::uint64_t (&separators)[kPieceWords], std::s
     count += found;
   }
   ends[count] = ends[count + 1] = static_cast<std::uint16_t>(end);
-  return std::min<std::size_t>((count + 1) / 2, MaxFieldIndex + 1);
+
+  block.origin = static_cast<std::uint16_t>(lead);
+  return std::min(static_cast<int>(count + 1) / 2, MaxFieldIndex + 1);
 }
 
-// The split of a line of up to 256 characters whose fields are whole pieces of it: quotes
-// kept in the fields, or no quote in the line, and no quote among the delimiters. The pieces
-// are then found from a bit set of the delimiters without a branch per character, and stand
-// where they are in the block's copy of the line (the fields in its upper-cased copy, when
-// asked). The line must not lie in the block.
-template <bool kUpper>
-std::int16_t SplitPieces(FieldBlock& block, const KindTable& table, std::string_view line) {
-  std::uint64_t separators[kPieceWords] = {};
-  FindSeparators<kUpper>(table, line.data(), line.size(), KeepQuotes,
-                         block.chars + detail::kFieldLineAt, block.chars, separators);
-  const std::size_t lead = reinterpret_cast<std::uintptr_t>(line.data()) & 15;
-  const std::size_t fields = FindPieceEnds(separators, lead + line.size(), block.ends.data());
-  block.origin = static_cast<std::uint16_t>(lead);
-  block.fieldsAt = kUpper ? 0 : detail::kFieldLineAt;
-  block.separatorsAt = detail::kFieldLineAt;
-  block.count = static_cast<int>(fields);
-  return static_cast<std::int16_t>(static_cast<int>(fields) - 1);
+// The split of a line of any length and any delimiters, run by run, from a copy.
+[[gnu::noinline]] std::int16_t SplitByRuns(FieldBlock& block, const KindTable& table,
+                                           std::string_view line, bool inBlock, bool upperCase) {
+  if (line.size() <= kMaskedLength) {
+    char* const copy = block.chars + detail::kFieldLineAt;
+    if (inBlock) {
+      std::memmove(copy, line.data(), line.size());
+    } else {
+      detail::CopyChars(copy, line.data(), line.size());
+    }
+    const std::string_view placed(copy, line.size());
+    const MaskedLine masked(table, copy, line.size());
+    return upperCase ? SplitRuns<true>(block, placed, masked)
+                     : SplitRuns<false>(block, placed, masked);
+  }
+  const ScannedLine scanned(table, line);
+  return upperCase ? SplitRuns<true>(block, line, scanned) : SplitRuns<false>(block, line, scanned);
+}
+
+// A line that lies in the block being filled (a field split again) is split from a copy.
+[[gnu::noinline]] int ScanPiecesOfCopy(FieldBlock& block, const KindTable& table,
+                                       std::string_view line, bool upperCase) {
+  alignas(16) char copy[kMaskedLength];
+  detail::CopyChars(copy, line.data(), line.size());
+  return upperCase ? ScanPieces<true>(block, table, copy, line.size(), KeepQuotes)
+                   : ScanPieces<false>(block, table, copy, line.size(), KeepQuotes);
 }
 
 std::size_t FindUpperCased(std::string_view text, std::string_view search) {
@@ -572,50 +727,29 @@ bool IsDelimiter(char c) {
   return CurrentKinds().kind[static_cast<unsigned char>(c)] == kDelimiter;
 }
 
-// Built twice on x86-64: for the processors of the last decade (AVX2, bit counts in one
-// instruction) and for any; the loader picks the one this processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define KV_SPLITTER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
-#else
-#define KV_SPLITTER_CLONES
-#endif
-
-KV_SPLITTER_CLONES std::int16_t SplitFields(std::string_view line, bool upperCase) {
+std::int16_t SplitFields(std::string_view line, bool upperCase) {
   const KindTable& table = CurrentKinds();
   FieldBlock& block = BlockToFill();
-  // A line that is itself one of the fields in the block (a field split again) is split from
-  // a copy, since the split writes over the block; it holds 255 characters at most, as every
-  // field does.
+  // A line that is itself one of the fields in the block (a field split again) holds 255
+  // characters at most, as every field does.
   const bool inBlock = LiesIn(block, line.data());
   if (inBlock) line = line.substr(0, MaxTextLength);
   const std::size_t n = line.size();
 
-  if (n <= kMaskedLength) {
-    const bool wholePieces = table.scanCount >= 0 &&
-                             table.kind[static_cast<unsigned char>('"')] != kDelimiter &&
-                             (KeepQuotes || std::memchr(line.data(), '"', n) == nullptr);
-    if (wholePieces) {
-      alignas(16) char copy[kMaskedLength];
-      if (inBlock) {
-        detail::CopyChars(copy, line.data(), n);
-        line = std::string_view(copy, n);
-      }
-      return upperCase ? SplitPieces<true>(block, table, line)
-                       : SplitPieces<false>(block, table, line);
-    }
-    char* const copy = block.chars + detail::kFieldLineAt;
+  if (n <= kMaskedLength && table.piecesPossible &&
+      (KeepQuotes || std::memchr(line.data(), '"', n) == nullptr)) {
+    int fields = 0;
     if (inBlock) {
-      std::memmove(copy, line.data(), n);
+      fields = ScanPiecesOfCopy(block, table, line, upperCase);
+    } else if (upperCase) {
+      fields = ScanPieces<true>(block, table, line.data(), n, KeepQuotes);
     } else {
-      detail::CopyChars(copy, line.data(), n);
+      fields = ScanPieces<false>(block, table, line.data(), n, KeepQuotes);
     }
-    const std::string_view placed(copy, n);
-    const MaskedLine masked(table, copy, n);
-    return upperCase ? SplitRuns<true>(block, placed, masked)
-                     : SplitRuns<false>(block, placed, masked);
+    block.count = fields;
+    return static_cast<std::int16_t>(fields - 1);
   }
-  const ScannedLine scanned(table, line);
-  return upperCase ? SplitRuns<true>(block, line, scanned) : SplitRuns<false>(block, line, scanned);
+  return SplitByRuns(block, table, line, inBlock, upperCase);
 }
 
 void PushFields() {

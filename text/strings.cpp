@@ -46,9 +46,11 @@ bool ReadPlainNumber(std::string_view text, std::int32_t& value) {
   return true;
 }
 
+}  // namespace
+
 // Reads text as one number. On failure position is the 1-based place, in text with its
 // trailing blanks cut, of the character that broke the rules.
-bool ReadNumber(std::string_view text, std::int32_t& value) {
+bool detail::ReadNumber(std::string_view text, std::int32_t& value) {
   if (ReadPlainNumber(text, value)) return true;
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const std::size_t n = text.size();
@@ -102,6 +104,8 @@ bool ReadNumber(std::string_view text, std::int32_t& value) {
   return true;
 }
 
+namespace {
+
 constexpr std::array<unsigned char, 256> MakeUpperTable() {
   std::array<unsigned char, 256> table{};
   for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
@@ -144,22 +148,6 @@ Text MapText(std::string_view chars, const std::array<unsigned char, 256>& table
 }
 
 }  // namespace
-
-bool TextToLong(std::string_view text, std::int32_t& value) { return ReadNumber(text, value); }
-
-bool TextToInt16(std::string_view text, std::int16_t& value) {
-  std::int32_t wide = 0;
-  const bool ok = ReadNumber(text, wide);
-  value = static_cast<std::int16_t>(static_cast<std::uint16_t>(wide));
-  return ok;
-}
-
-bool TextToWord16(std::string_view text, std::uint16_t& value) {
-  std::int32_t wide = 0;
-  const bool ok = ReadNumber(text, wide);
-  value = static_cast<std::uint16_t>(wide);
-  return ok;
-}
 
 Text LongToText(std::int32_t value) {
   char digits[12];

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text/text.h"
@@ -43,5 +46,84 @@ unsigned char UpperChar(unsigned char c);
 unsigned char LowerChar(unsigned char c);
 Text UpperText(std::string_view text);
 Text LowerText(std::string_view text);
+
+namespace detail {
+
+// The reader behind the three above, for any text.
+bool ReadNumber(std::string_view text, std::int32_t& value);
+
+// One to eight plain decimal digits, as most numbers of a base file line are, read in one
+// word without a branch per digit: true and the value; false for any other text.
+inline bool ReadPlainDigits(std::string_view text, std::uint32_t& value) {
+  const std::size_t n = text.size();
+  if (n - 1 >= 8 || std::endian::native != std::endian::little) return false;
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
+  // The characters, the first in the lowest byte, read in pieces that stay inside the text.
+  std::uint64_t word;
+  if (n >= 4) {
+    std::uint32_t low;
+    std::uint32_t high;
+    std::memcpy(&low, chars, 4);
+    std::memcpy(&high, chars + n - 4, 4);
+    word = low | (std::uint64_t{high} << (8 * (n - 4)));
+  } else {
+    word = chars[0] | (std::uint64_t{chars[n / 2]} << (8 * (n / 2))) |
+           (std::uint64_t{chars[n - 1]} << (8 * (n - 1)));
+  }
+  // Moved up to the top bytes, with "0" digits before them.
+  const unsigned pad = static_cast<unsigned>(8 * (8 - n));
+  word = (word << pad) | (0x3030303030303030u & ((std::uint64_t{1} << pad) - 1));
+  // Every byte "0" to "9": its high half 3, and still 3 with 6 added.
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
+  if (((word & kHighHalves) | (((word + 0x0606060606060606u) & kHighHalves) >> 4)) !=
+      0x3333333333333333u) {
+    return false;
+  }
+  // Pairs, then fours, then all eight digits combined by multiplication.
+  word -= 0x3030303030303030u;
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
+  word = (((word & kPairs) * (100 + (std::uint64_t{1000000} << 32))) +
+          (((word >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32)))) >>
+         32;
+  value = static_cast<std::uint32_t>(word);
+  return true;
+}
+
+}  // namespace detail
+
+inline bool TextToLong(std::string_view text, std::int32_t& value) {
+  std::uint32_t digits = 0;
+  if (detail::ReadPlainDigits(text, digits)) {
+    value = static_cast<std::int32_t>(digits);
+    return true;
+  }
+  return detail::ReadNumber(text, value);
+}
+
+// The 16-bit readers keep the low 16 bits of what the reader gives.
+inline bool TextToInt16(std::string_view text, std::int16_t& value) {
+  std::uint32_t digits = 0;
+  if (detail::ReadPlainDigits(text, digits)) {
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+    return true;
+  }
+  std::int32_t wide = 0;
+  const bool ok = detail::ReadNumber(text, wide);
+  value = static_cast<std::int16_t>(static_cast<std::uint16_t>(wide));
+  return ok;
+}
+
+inline bool TextToWord16(std::string_view text, std::uint16_t& value) {
+  std::uint32_t digits = 0;
+  if (detail::ReadPlainDigits(text, digits)) {
+    value = static_cast<std::uint16_t>(digits);
+    return true;
+  }
+  std::int32_t wide = 0;
+  const bool ok = detail::ReadNumber(text, wide);
+  value = static_cast<std::uint16_t>(wide);
+  return ok;
+}
 
 }  // namespace text

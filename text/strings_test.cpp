@@ -60,6 +60,40 @@ TEST(TextToLong, ReadsNumbersAndGivesFailurePositions) {
   }
 }
 
+TEST(TextToLong, ShortDigitTextsReadAsTheFullReaderReadsThem) {
+  // Texts of up to eight plain digits are read in one word: every text of one to nine
+  // characters from digits and their neighbours in the code table must come out as the
+  // byte-by-byte reader gives it.
+  const std::string alphabet = std::string("0123456789/:") + '\x00' + '\xff' + " -$A";
+  std::uint32_t seed = 7;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 200000; ++round) {
+    const std::size_t length = 1 + next() % 9;
+    std::string number;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Mostly digits, so that most texts are numbers.
+      number += next() % 4 != 0 ? static_cast<char>('0' + next() % 10)
+                                : alphabet[next() % alphabet.size()];
+    }
+    std::int32_t expected = 0;
+    const bool expectedOk = detail::ReadNumber(number, expected);
+    std::int32_t value = 0;
+    ASSERT_EQ(TextToLong(number, value), expectedOk) << number;
+    ASSERT_EQ(value, expected) << number;
+    std::int16_t value16 = 0;
+    ASSERT_EQ(TextToInt16(number, value16), expectedOk) << number;
+    ASSERT_EQ(value16, static_cast<std::int16_t>(static_cast<std::uint16_t>(expected))) << number;
+  }
+  std::int32_t value = 0;
+  EXPECT_TRUE(TextToLong("99999999", value));
+  EXPECT_EQ(value, 99999999);
+  EXPECT_TRUE(TextToLong("00000007", value));
+  EXPECT_EQ(value, 7);
+}
+
 TEST(TextToInt16, KeepsTheLow16BitsWithoutARangeCheck) {
   const struct {
     std::string input;

@@ -1,0 +1,63 @@
+#include "platform/background_worker.h"
+
+#include <system_error>
+
+namespace platform {
+
+BackgroundWorker::~BackgroundWorker() {
+  Wait();
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BackgroundWorker::Start(Job job, void* context) {
+  started_ = true;
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { Serve(); });
+    } catch (const std::system_error&) {
+      outcome_ = job(context);
+      done_ = true;
+      return;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = job;
+    context_ = context;
+    done_ = false;
+  }
+  changed_.notify_all();
+}
+
+int BackgroundWorker::Wait() {
+  if (!started_) return 0;
+  started_ = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return done_; });
+  return outcome_;
+}
+
+void BackgroundWorker::Serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || job_ != nullptr; });
+    if (job_ == nullptr) return;
+    const Job job = job_;
+    void* const context = context_;
+    job_ = nullptr;
+    lock.unlock();
+    const int outcome = job(context);
+    lock.lock();
+    outcome_ = outcome;
+    done_ = true;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace platform
