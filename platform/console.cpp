@@ -65,7 +65,7 @@ void AwaitWriter(Console& console) {
   }
 }
 
-// Sends what is buffered on its way: off a terminal to the writer, on one straight out.
+// Sends a full buffer on its way: off a terminal to the writer, on one straight out.
 void SendBuffer(Console& console) {
   if (console.used == 0) return;
   const std::size_t used = std::exchange(console.used, 0);
@@ -80,11 +80,14 @@ void SendBuffer(Console& console) {
   console.writer.Start(WriteSending, &console);
 }
 
-// Everything written so far is out when this returns.
+// Everything written so far is out when this returns. What is left in the buffer is written
+// here: a short run never starts the writer.
 void FlushBuffer(Console& console) {
   console.lastFlush = std::chrono::steady_clock::now();
-  SendBuffer(console);
   AwaitWriter(console);
+  if (console.used == 0) return;
+  const std::size_t used = std::exchange(console.used, 0);
+  WriteOut(std::string_view(console.buffer.get(), used));
 }
 
 }  // namespace
@@ -111,7 +114,7 @@ void Write(std::string_view text) {
     }
     SendBuffer(console);
   }
-  std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
+  if (!text.empty()) std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
   console.used += text.size();
   if (console.terminal && std::chrono::steady_clock::now() - console.lastFlush >= kRedrawInterval) {
     FlushBuffer(console);

@@ -38,6 +38,10 @@ constexpr int kMaxScanned = 8;
 struct KindTable {
   Text source;
   bool built = false;
+  // The length byte and first seven characters of source as one word, and the mask of the
+  // bytes of it that count: a set of up to seven delimiters is known again by one compare.
+  std::uint64_t key = 0;
+  std::uint64_t keyMask = 0;
   std::array<unsigned char, 256> kind{};
   // The distinct delimiters (a quote among them included); scanCount is -1 when there are
   // more than kMaxScanned.
@@ -79,6 +83,10 @@ int recentTable = 0;
   table.piecesPossible =
       table.scanCount >= 0 && table.kind[static_cast<unsigned char>('"')] != kDelimiter;
   table.source = Delimiters;
+  const std::size_t keyBytes = std::min<std::size_t>(Delimiters.Length() + 1, 8);
+  table.keyMask = keyBytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keyBytes)) - 1;
+  std::memcpy(&table.key, table.source.LengthAndBuffer(), 8);
+  table.key &= table.keyMask;
   table.built = true;
 }
 
@@ -105,11 +113,20 @@ bool SameText(const Text& a, const Text& b) {
   return other;
 }
 
+// Whether table was built for the delimiters whose first eight bytes (the length included)
+// are head.
+bool Holds(const KindTable& table, std::uint64_t head) {
+  if ((head & table.keyMask) != table.key || !table.built) return false;
+  return table.source.Length() < 8 || SameText(table.source, Delimiters);
+}
+
 const KindTable& CurrentKinds() {
+  std::uint64_t head;
+  std::memcpy(&head, Delimiters.LengthAndBuffer(), 8);
   const KindTable& recent = kindTables[recentTable];
-  if (recent.built && SameText(recent.source, Delimiters)) return recent;
+  if (Holds(recent, head)) return recent;
   const KindTable& other = kindTables[1 - recentTable];
-  if (other.built && SameText(other.source, Delimiters)) {
+  if (Holds(other, head)) {
     recentTable = 1 - recentTable;
     return other;
   }
@@ -563,36 +580,6 @@ template <bool kUpper>
   block.fieldsAt = kUpper ? 0 : detail::kFieldLineAt;
   block.separatorsAt = detail::kFieldLineAt;
 
-#if defined(__SSE2__)
-  // A line of up to 16 characters, as an address is, is read in one block from its start
-  // when that block does not reach into another page, and needs one word of bits.
-  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(line);
-  if (n <= 16 && (address & 4095) <= 4096 - 16) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const unsigned valid = (1u << n) - 1;
-    const auto quotes =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('"'))));
-    if (!quotesCount || (quotes & valid) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(copy), chars);
-      if (kUpper) _mm_storeu_si128(reinterpret_cast<__m128i*>(upper), UpperBlock(chars));
-      const unsigned separators = static_cast<unsigned>(DelimiterMask(table, chars)) & valid;
-      unsigned changes = (separators ^ ((separators << 1) | 1u)) & valid;
-      const auto count = static_cast<std::size_t>(std::popcount(changes));
-      for (int k = 0; k < 8; ++k) {
-        ends[k] = static_cast<std::uint16_t>(std::countr_zero(changes));
-        changes &= changes - 1;
-      }
-      for (std::size_t k = 8; k < count; ++k) {
-        ends[k] = static_cast<std::uint16_t>(std::countr_zero(changes));
-        changes &= changes - 1;
-      }
-      ends[count] = ends[count + 1] = static_cast<std::uint16_t>(n);
-      block.origin = 0;
-      return static_cast<int>(count + 1) / 2;
-    }
-  }
-#endif
-
   const std::size_t lead = reinterpret_cast<std::uintptr_t>(line) & 15;
   const char* const first = line - lead;
   const std::size_t end = lead + n;
@@ -684,6 +671,45 @@ template <bool kUpper>
   return std::min(static_cast<int>(count + 1) / 2, MaxFieldIndex + 1);
 }
 
+#if defined(__SSE2__)
+// How many bits are set in each byte.
+constexpr std::array<unsigned char, 256> MakeBitCounts() {
+  std::array<unsigned char, 256> counts{};
+  for (int b = 0; b < 256; ++b) counts[b] = static_cast<unsigned char>(std::popcount(unsigned(b)));
+  return counts;
+}
+constexpr std::array<unsigned char, 256> kBitCounts = MakeBitCounts();
+
+// ScanPieces for a line of up to 16 characters that can be read in one block from its start.
+// Gives -1, and leaves the split to the others, for a line with a quote in it.
+[[gnu::no_sanitize_address]] int SplitShortLine(FieldBlock& block, const KindTable& table,
+                                                const char* line, std::size_t n, bool upperCase) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+  const unsigned valid = (1u << n) - 1;
+  const auto quotes =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('"'))));
+  if ((quotes & valid) != 0) return -1;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(block.chars + detail::kFieldLineAt), chars);
+  if (upperCase) _mm_storeu_si128(reinterpret_cast<__m128i*>(block.chars), UpperBlock(chars));
+  block.origin = 0;
+  block.fieldsAt = upperCase ? 0 : detail::kFieldLineAt;
+  block.separatorsAt = detail::kFieldLineAt;
+
+  // The places where the line goes from delimiters to a field or back (see ScanPieces).
+  const unsigned separators = static_cast<unsigned>(DelimiterMask(table, chars)) & valid;
+  unsigned changes = (separators ^ ((separators << 1) | 1u)) & valid;
+  const std::size_t count = kBitCounts[changes & 0xFF] + kBitCounts[changes >> 8];
+  std::uint16_t* const ends = block.ends.data();
+  for (std::size_t k = 0; k < 16; ++k) {
+    if (changes == 0) break;
+    ends[k] = static_cast<std::uint16_t>(std::countr_zero(changes));
+    changes &= changes - 1;
+  }
+  ends[count] = ends[count + 1] = static_cast<std::uint16_t>(n);
+  return static_cast<int>(count + 1) / 2;
+}
+#endif
+
 // The split of a line of any length and any delimiters, run by run, from a copy.
 [[gnu::noinline]] std::int16_t SplitByRuns(FieldBlock& block, const KindTable& table,
                                            std::string_view line, bool inBlock, bool upperCase) {
@@ -735,6 +761,19 @@ std::int16_t SplitFields(std::string_view line, bool upperCase) {
   const bool inBlock = LiesIn(block, line.data());
   if (inBlock) line = line.substr(0, MaxTextLength);
   const std::size_t n = line.size();
+
+#if defined(__SSE2__)
+  // A line of up to 16 characters, as an address is, is read in one block from its start
+  // when that block does not reach into another page, and needs one word of bits.
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(line.data());
+  if (n <= 16 && !inBlock && table.piecesPossible && (address & 4095) <= 4096 - 16) {
+    const int fields = SplitShortLine(block, table, line.data(), n, upperCase);
+    if (fields >= 0) {
+      block.count = fields;
+      return static_cast<std::int16_t>(fields - 1);
+    }
+  }
+#endif
 
   if (n <= kMaskedLength && table.piecesPossible &&
       (KeepQuotes || std::memchr(line.data(), '"', n) == nullptr)) {
