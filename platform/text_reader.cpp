@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/background_worker.h"
 #include "platform/dos_error.h"
 #include "platform/host_internal.h"
 
@@ -21,7 +22,18 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
+// Bytes behind a block, so that its last bytes can be looked at 64 at a time.
+constexpr std::size_t kBlockPadding = 64;
+constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
 constexpr char kCtrlZ = 26;
+
+// Reads up to size bytes once; gives the count, or -1 with errno set.
+ssize_t ReadOnce(int fd, char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
 
@@ -73,23 +85,92 @@ const char* FindLineEnd(const char* p, const char* end) {
 
 }  // namespace detail
 
+// The next block, read and marked on the worker's thread while the lines of the one before
+// are taken.
+struct TextReader::ReadAhead {
+  Block block;
+  int fd = -1;
+  ssize_t got = 0;
+  int readError = 0;
+  BackgroundWorker worker;
+
+  static int Read(void* context) {
+    ReadAhead& ahead = *static_cast<ReadAhead*>(context);
+    ahead.got = ReadOnce(ahead.fd, ahead.block.chars.get(), kBlockSize);
+    ahead.readError = ahead.got < 0 ? errno : 0;
+    if (ahead.got > 0) {
+      ahead.block.filled = static_cast<std::size_t>(ahead.got);
+      ahead.block.MarkLineEnds();
+    }
+    return 0;
+  }
+};
+
+void TextReader::Block::Allocate() {
+  if (chars) return;
+  chars = std::make_unique_for_overwrite<char[]>(kBlockSize + kBlockPadding);
+  lineEnds = std::make_unique_for_overwrite<std::uint64_t[]>(kLineEndWords + 1);
+}
+
+void TextReader::Block::MarkLineEnds() {
+  // The padding is cleared so that the last word is made of known bytes only.
+  std::memset(chars.get() + filled, 0, kBlockPadding);
+  const std::size_t words = filled / 64 + 1;
+  for (std::size_t w = 0; w < words; ++w) {
+    const char* p = chars.get() + w * 64;
+    std::uint64_t marks = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                       _mm_cmpeq_epi8(block, ctrlZ));
+      marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+               << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) marks |= static_cast<std::uint64_t>(IsLineEnd(p[k])) << k;
+#endif
+    lineEnds[w] = marks;
+  }
+  // Nothing past the end counts; the end itself is marked, so that every search stops there.
+  const std::size_t last = filled / 64;
+  lineEnds[last] &= (std::uint64_t{1} << (filled & 63)) - 1;
+  lineEnds[last] |= std::uint64_t{1} << (filled & 63);
+}
+
+std::size_t TextReader::Block::NextLineEnd(std::size_t at) const {
+  std::size_t w = at >> 6;
+  std::uint64_t marks = lineEnds[w] & (~std::uint64_t{0} << (at & 63));
+  while (marks == 0) marks = lineEnds[++w];
+  return w * 64 + static_cast<std::size_t>(std::countr_zero(marks));
+}
+
+TextReader::TextReader() = default;
+
 TextReader::TextReader(TextReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       error_(std::exchange(other.error_, 0)),
       ended_(std::exchange(other.ended_, false)),
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
-      buffer_(std::move(other.buffer_)),
+      block_(std::move(other.block_)),
+      ahead_(std::move(other.ahead_)),
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
+    StopReadAhead();
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = std::exchange(other.error_, 0);
     ended_ = std::exchange(other.ended_, false);
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
-    buffer_ = std::move(other.buffer_);
+    block_ = std::move(other.block_);
+    ahead_ = std::move(other.ahead_);
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
   }
@@ -97,6 +178,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 }
 
 TextReader::~TextReader() {
+  StopReadAhead();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -120,24 +202,47 @@ int TextReader::Open(std::string_view dosName) {
     return DosErrorFromErrno(error, FileOperation::Open);
   }
   fd_ = fd;
-  if (buffer_.size() != kBlockSize) buffer_.resize(kBlockSize);
+  block_.Allocate();
   return DosOk;
+}
+
+void TextReader::StartReadAhead() {
+  if (!ahead_) {
+    ahead_ = std::make_unique<ReadAhead>();
+    ahead_->block.Allocate();
+  }
+  ahead_->fd = fd_;
+  ahead_->worker.Start(ReadAhead::Read, ahead_.get());
+}
+
+void TextReader::StopReadAhead() {
+  if (ahead_) ahead_->worker.Wait();
 }
 
 bool TextReader::Fill() {
   position_ = filled_ = 0;
-  for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-    if (got > 0) {
-      filled_ = static_cast<std::size_t>(got);
-      return true;
+  if (ahead_ && ahead_->worker.Busy()) {
+    ahead_->worker.Wait();
+    if (ahead_->got < 0) {
+      error_ = DosErrorFromErrno(ahead_->readError, FileOperation::Read);
+      return false;
     }
-    if (got == 0) return false;
-    if (errno != EINTR) {
+    if (ahead_->got == 0) return false;
+    std::swap(block_, ahead_->block);
+  } else {
+    const ssize_t got = ReadOnce(fd_, block_.chars.get(), kBlockSize);
+    if (got < 0) {
       error_ = DosErrorFromErrno(errno, FileOperation::Read);
       return false;
     }
+    if (got == 0) return false;
+    block_.filled = static_cast<std::size_t>(got);
+    block_.MarkLineEnds();
   }
+  filled_ = block_.filled;
+  // A file that fits in one block is read once; after a full block the next one may follow.
+  if (filled_ == kBlockSize) StartReadAhead();
+  return true;
 }
 
 TextReader::Status TextReader::ReadLine(std::string& line, std::size_t keep) {
@@ -151,28 +256,28 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
                                         std::size_t keep) {
   line = {};
   if (fd_ >= 0 && error_ == 0 && !ended_ && position_ < filled_) {
+    const char* const chars = block_.chars.get();
     if (skipLineFeed_) {
       skipLineFeed_ = false;
-      if (buffer_[position_] == '\n') ++position_;
+      if (chars[position_] == '\n') ++position_;
     }
     // Most lines lie whole in the block read: they are handed out where they stand.
-    const char* begin = buffer_.data() + position_;
-    const char* end = buffer_.data() + filled_;
-    const char* stop = detail::FindLineEnd(begin, end);
-    if (stop != end) {
-      const std::size_t length = static_cast<std::size_t>(stop - begin);
-      position_ += length + 1;
-      if (*stop == kCtrlZ) {
+    const std::size_t start = position_;
+    const std::size_t stop = block_.NextLineEnd(start);
+    if (stop != filled_) {
+      const std::size_t length = stop - start;
+      position_ = stop + 1;
+      if (chars[stop] == kCtrlZ) {
         ended_ = true;
         if (length == 0) return Status::End;
-      } else if (*stop == '\r') {
+      } else if (chars[stop] == '\r') {
         if (position_ < filled_) {
-          if (buffer_[position_] == '\n') ++position_;
+          if (chars[position_] == '\n') ++position_;
         } else {
           skipLineFeed_ = true;
         }
       }
-      line = std::string_view(begin, std::min(length, keep));
+      line = std::string_view(chars + start, std::min(length, keep));
       return Status::Line;
     }
   }
@@ -196,32 +301,31 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
       ended_ = true;
       return started ? Status::Line : Status::End;
     }
+    const char* const chars = block_.chars.get();
     if (skipLineFeed_) {
       skipLineFeed_ = false;
-      if (buffer_[position_] == '\n') {
+      if (chars[position_] == '\n') {
         ++position_;
         continue;
       }
     }
-    const char* begin = buffer_.data() + position_;
-    const char* end = buffer_.data() + filled_;
-    const char* stop = detail::FindLineEnd(begin, end);
-    std::size_t length = static_cast<std::size_t>(stop - begin);
+    const std::size_t stop = block_.NextLineEnd(position_);
+    const std::size_t length = stop - position_;
     if (length > 0) {
       started = true;
       std::size_t room = keep - std::min(keep, line.size());
-      line.append(begin, std::min(length, room));
+      line.append(chars + position_, std::min(length, room));
     }
-    position_ += length;
-    if (stop == end) continue;
+    position_ = stop;
+    if (stop == filled_) continue;
     ++position_;
-    if (*stop == kCtrlZ) {
+    if (chars[stop] == kCtrlZ) {
       ended_ = true;
       return started ? Status::Line : Status::End;
     }
-    if (*stop == '\r') {
+    if (chars[stop] == '\r') {
       if (position_ < filled_) {
-        if (buffer_[position_] == '\n') ++position_;
+        if (chars[position_] == '\n') ++position_;
       } else {
         skipLineFeed_ = true;
       }
@@ -232,6 +336,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
 
 int TextReader::Close() {
   if (fd_ < 0) return DosFileNotOpen;
+  StopReadAhead();
   int result = ::close(fd_) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Close);
   fd_ = -1;
   ended_ = false;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // A text file open for reading, read in large blocks. A line ends at CR, at CR LF or at LF;
-// Ctrl-Z (26) ends the file wherever it stands. Move-only; the destructor closes quietly.
+// Ctrl-Z (26) ends the file wherever it stands. While the lines of one block are taken, the
+// next block of a large file is read, and its line ends found, by a thread of its own.
+// Move-only; the destructor closes quietly.
 
 namespace platform {
 
@@ -14,7 +17,7 @@ class TextReader {
  public:
   enum class Status { Line, End, Failed };
 
-  TextReader() = default;
+  TextReader();
   TextReader(TextReader&& other) noexcept;
   TextReader& operator=(TextReader&& other) noexcept;
   TextReader(const TextReader&) = delete;
@@ -43,14 +46,31 @@ class TextReader {
   int Close();
 
  private:
+  // A block of the file with the places of its CR, LF and Ctrl-Z bytes marked in a bit set,
+  // and a mark more at its end.
+  struct Block {
+    std::unique_ptr<char[]> chars;
+    std::unique_ptr<std::uint64_t[]> lineEnds;
+    std::size_t filled = 0;
+
+    void Allocate();
+    void MarkLineEnds();
+    // The place of the first line end at or after at; filled when there is none.
+    std::size_t NextLineEnd(std::size_t at) const;
+  };
+  struct ReadAhead;
+
   bool Fill();
+  void StartReadAhead();
+  void StopReadAhead();
   Status ReadLineAcrossBlocks(std::string& line, std::size_t keep);
 
   int fd_ = -1;
   int error_ = 0;
   bool ended_ = false;
   bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block
-  std::vector<char> buffer_;
+  Block block_;
+  std::unique_ptr<ReadAhead> ahead_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
 };

@@ -556,6 +556,51 @@ std::size_t NextBit(const std::uint64_t* words, std::size_t at) {
   return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+// The places of the set bits of every byte, in order, and how many there are: the ends of the
+// pieces of a line are written from its bit set of changes a byte at a time, eight places at
+// once, instead of one bit after another.
+struct BytePlaces {
+  std::array<std::array<unsigned char, 8>, 256> places{};
+  std::array<unsigned char, 256> counts{};
+};
+
+constexpr BytePlaces MakeBytePlaces() {
+  BytePlaces table;
+  for (int byte = 0; byte < 256; ++byte) {
+    int count = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((byte >> bit) & 1) table.places[byte][count++] = static_cast<unsigned char>(bit);
+    }
+    table.counts[byte] = static_cast<unsigned char>(count);
+  }
+  return table;
+}
+constexpr BytePlaces kBytePlaces = MakeBytePlaces();
+
+// Writes at out, in order, from + the place of each set bit of the first bytes bytes of bits,
+// and gives their number. Up to eight entries past the last one written may be overwritten.
+std::size_t WritePlaces(std::uint64_t bits, std::size_t from, std::size_t bytes,
+                        std::uint16_t* out) {
+  std::size_t count = 0;
+  for (std::size_t b = 0; b < bytes; ++b) {
+    const unsigned byte = static_cast<unsigned>(bits >> (8 * b)) & 0xFF;
+    const auto base = static_cast<std::uint16_t>(from + 8 * b);
+#if defined(__SSE2__)
+    __m128i places;
+    std::memcpy(&places, kBytePlaces.places[byte].data(), 8);
+    places = _mm_unpacklo_epi8(_mm_loadl_epi64(&places), _mm_setzero_si128());
+    places = _mm_add_epi16(places, _mm_set1_epi16(static_cast<short>(base)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), places);
+#else
+    for (int k = 0; k < 8; ++k) {
+      out[count + k] = static_cast<std::uint16_t>(base + kBytePlaces.places[byte][k]);
+    }
+#endif
+    count += kBytePlaces.counts[byte];
+  }
+  return count;
+}
+
 // Built twice on x86-64: for the processors of the last decade (bit counts and searches in
 // one instruction each) and for any; the loader picks the one this processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -649,21 +694,9 @@ template <bool kUpper>
     const std::uint64_t valid =
         end - from >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - from)) - 1;
     const std::uint64_t word = separators[w] & valid;
-    std::uint64_t changes = (word ^ ((word << 1) | before)) & valid;
+    const std::uint64_t changes = (word ^ ((word << 1) | before)) & valid;
     before = word >> 63;
-    // Eight places are written whatever the count, so that most words need no branch per
-    // place; the count then keeps those that are real.
-    const auto found = static_cast<std::size_t>(std::popcount(changes));
-    std::uint16_t* out = ends + count;
-    for (int k = 0; k < 8; ++k) {
-      out[k] = static_cast<std::uint16_t>(from + std::countr_zero(changes));
-      changes &= changes - 1;
-    }
-    for (std::size_t k = 8; k < found; ++k) {
-      out[k] = static_cast<std::uint16_t>(from + std::countr_zero(changes));
-      changes &= changes - 1;
-    }
-    count += found;
+    count += WritePlaces(changes, from, 8, ends + count);
   }
   ends[count] = ends[count + 1] = static_cast<std::uint16_t>(end);
 
@@ -672,13 +705,6 @@ template <bool kUpper>
 }
 
 #if defined(__SSE2__)
-// How many bits are set in each byte.
-constexpr std::array<unsigned char, 256> MakeBitCounts() {
-  std::array<unsigned char, 256> counts{};
-  for (int b = 0; b < 256; ++b) counts[b] = static_cast<unsigned char>(std::popcount(unsigned(b)));
-  return counts;
-}
-constexpr std::array<unsigned char, 256> kBitCounts = MakeBitCounts();
 
 // ScanPieces for a line of up to 16 characters that can be read in one block from its start.
 // Gives -1, and leaves the split to the others, for a line with a quote in it.
@@ -697,14 +723,9 @@ constexpr std::array<unsigned char, 256> kBitCounts = MakeBitCounts();
 
   // The places where the line goes from delimiters to a field or back (see ScanPieces).
   const unsigned separators = static_cast<unsigned>(DelimiterMask(table, chars)) & valid;
-  unsigned changes = (separators ^ ((separators << 1) | 1u)) & valid;
-  const std::size_t count = kBitCounts[changes & 0xFF] + kBitCounts[changes >> 8];
+  const unsigned changes = (separators ^ ((separators << 1) | 1u)) & valid;
   std::uint16_t* const ends = block.ends.data();
-  for (std::size_t k = 0; k < 16; ++k) {
-    if (changes == 0) break;
-    ends[k] = static_cast<std::uint16_t>(std::countr_zero(changes));
-    changes &= changes - 1;
-  }
+  const std::size_t count = WritePlaces(changes, 0, 2, ends);
   ends[count] = ends[count + 1] = static_cast<std::uint16_t>(n);
   return static_cast<int>(count + 1) / 2;
 }
@@ -764,9 +785,12 @@ std::int16_t SplitFields(std::string_view line, bool upperCase) {
 
 #if defined(__SSE2__)
   // A line of up to 16 characters, as an address is, is read in one block from its start
-  // when that block does not reach into another page, and needs one word of bits.
+  // when that block does not reach into another page, or lies in the characters of the
+  // saved fields (which have room behind every field), and needs one word of bits.
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(line.data());
-  if (n <= 16 && !inBlock && table.piecesPossible && (address & 4095) <= 4096 - 16) {
+  const bool readable = (address & 4095) <= 4096 - 16 ||
+                        (!blocks.saved.empty() && LiesIn(*blocks.saved.back(), line.data()));
+  if (n <= 16 && !inBlock && table.piecesPossible && readable) {
     const int fields = SplitShortLine(block, table, line.data(), n, upperCase);
     if (fields >= 0) {
       block.count = fields;
@@ -832,7 +856,11 @@ void SaveDelimiters() {
 }
 
 void RestoreDelimiters() {
-  Delimiters = savedDelimiters.held ? savedDelimiters.text : Text();
+  if (savedDelimiters.held) {
+    Delimiters = savedDelimiters.text;
+  } else {
+    Delimiters.Clear();
+  }
   savedDelimiters.held = false;
 }
 

@@ -60,9 +60,7 @@ constexpr std::size_t kPieceEndsRoom = 2 * MaxFieldIndex + 1 + 64 + 16 + 2;
 // where the one before it ends. The split in force is in the block that currentFieldBlock
 // points at; PushFields keeps that block aside, and the next split fills another one, so that
 // saving and restoring copy nothing.
-// A block starts on a page of its own: the characters of its fields then never stand at the
-// end of a page, and a field can be read 16 bytes at a time from its start.
-struct alignas(4096) FieldBlock {
+struct FieldBlock {
   // ends[j] is where piece j ends; Separators[-1] starts at origin. Field positions count
   // from fieldsAt in chars, separator positions from separatorsAt (the fields may stand in an
   // upper-cased copy of the line).
