@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "calendar/date_picture.h"
 #include "calendar/time_picture.h"
 #include "platform/text_writer.h"
+#include "text/field_split_model.h"
 #include "text/fields.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -75,9 +77,26 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   text::StartTextUnit();
   text::KeepQuotes = (data[0] & 1) != 0;
   bool upperCase = (data[0] & 2) != 0;
+  // Delimiter sets of every size the splitter tells apart, a quote among them in one.
+  const char* const delimiterSets[] = {" ,;=\t", ":/.", "", " ", "\" ,", " ,;=\t:/.x", "ab"};
+  const std::string delimiters = delimiterSets[(data[0] >> 2) % std::size(delimiterSets)];
+  text::Delimiters = delimiters;
   text::Text line(Bytes(data + 1, size - 1));
   std::int16_t last = text::SplitFields(line.View(), upperCase);
   Require(last >= -1 && last <= 20, "last field index in range");
+
+  // Every field and separator as the byte-by-byte rules give them.
+  const text::ModelSplit model =
+      text::SplitByModel(std::string(line.View()), delimiters, text::KeepQuotes, upperCase);
+  Require(last == model.last, "the model's last field index");
+  for (int i = 0; i <= 20; ++i) {
+    Require(text::Fields[i].View() == model.fields[static_cast<std::size_t>(i)],
+            "the model's fields");
+  }
+  for (int i = -1; i <= 20; ++i) {
+    Require(text::Separators[i].View() == model.separators[static_cast<std::size_t>(i + 1)],
+            "the model's separators");
+  }
   Require(text::Separators[20].Empty(), "no separator after field 20");
   if (text::KeepQuotes && !upperCase && last < 20) {
     // Nothing is dropped or changed: the pieces give the line back.
@@ -93,7 +112,7 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   // A nested split leaves the outer fields as they were.
   std::string before[21];
   for (int i = 0; i <= 20; ++i) before[i] = text::Fields[i].Str();
-  text::Text delimiters = text::Delimiters;
+  const text::Text outerDelimiters = text::Delimiters;
   text::PushFields();
   text::SaveDelimiters();
   text::Delimiters = ":/.";
@@ -101,7 +120,17 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   text::RestoreDelimiters();
   text::PopFields();
   for (int i = 0; i <= 20; ++i) Require(before[i] == text::Fields[i].View(), "fields restored");
-  Require(delimiters == text::Delimiters, "delimiters restored");
+  Require(outerDelimiters == text::Delimiters, "delimiters restored");
+
+  // A field split again, where it stands among the fields that the split replaces.
+  if (last < 0) return;
+  const std::string field = text::Fields[last].Str();
+  const text::ModelSplit again = text::SplitByModel(field, delimiters, text::KeepQuotes, true);
+  Require(text::SplitFields(text::Fields[last], true) == again.last, "a field split again");
+  for (int i = 0; i <= 20; ++i) {
+    Require(text::Fields[i].View() == again.fields[static_cast<std::size_t>(i)],
+            "the fields of a field split again");
+  }
 }
 
 void NumberReaders(const std::uint8_t* data, std::size_t size) {

@@ -97,6 +97,27 @@ TEST(Console, OffATerminalWritesOnlyAFullBufferOrOnFlush) {
   EXPECT_EQ(ReadFile(path), "abc\n\r" + big + "tail");
 }
 
+TEST(Console, OffATerminalManyFullBuffersArriveWholeAndInOrder) {
+  // Full buffers are written out by a thread of their own while the next ones fill.
+  TempDir dir;
+  std::string path = dir / "out.txt";
+  std::string expected;
+  for (int i = 0; i < 60'000; ++i) expected += "\r Lines : " + std::to_string(i);
+  int code = RunInChild([&] {
+    console::EndCaptureForTests();
+    dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    console::Start();
+    for (int i = 0; i < 60'000; ++i) {
+      console::MoveToColumn1();
+      console::Write(" Lines : " + std::to_string(i));
+    }
+    console::Flush();
+    return SizeOfStandardOutput() == static_cast<off_t>(expected.size()) ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
 int WriteReport(int, char**) {
   console::WriteLine("report");
   return 0;
@@ -104,6 +125,11 @@ int WriteReport(int, char**) {
 
 int WriteMoreThanTheBuffer(int, char**) {
   console::Write(std::string(100'000, 'x'));
+  return 0;
+}
+
+int WriteManyBuffers(int, char**) {
+  for (int i = 0; i < 100'000; ++i) console::Write("a redrawn totals line ");
   return 0;
 }
 
@@ -123,6 +149,9 @@ TEST(Console, AFailedWriteEndsTheRunWith101) {
        }},
       // The failure comes with a full buffer, in the middle of the run.
       {Output::ClosedPipe, WriteMoreThanTheBuffer},
+      // Or with one of many full buffers written out while the next ones fill.
+      {Output::ClosedPipe, WriteManyBuffers},
+      {Output::FullDisk, WriteManyBuffers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output == Output::ClosedPipe ? "closed pipe" : "full disk");

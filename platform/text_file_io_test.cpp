@@ -233,6 +233,34 @@ TEST(TextReader, MovesWithItsPlaceInTheFile) {
   EXPECT_EQ(third.ReadLine(line, 255), TextReader::Status::End);
 }
 
+TEST(TextReader, ReadsAFileOfManyBlocksWholeAndInOrder) {
+  // Past the first block the next one is read ahead while lines are taken: every line comes
+  // once and in order, across every block boundary, and a reader moved half-way goes on
+  // where it stood.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; bytes.size() < 3'000'000; ++i) {
+    std::string line =
+        "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x');
+    expected.push_back(line);
+    bytes += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+  }
+  TempDir dir;
+  WriteFile(dir / "big.txt", bytes);
+  TextReader first;
+  ASSERT_EQ(first.Open(dir / "big.txt"), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  while (lines.size() < expected.size() / 2 &&
+         first.ReadLine(line, 255) == TextReader::Status::Line) {
+    lines.push_back(line);
+  }
+  TextReader second(std::move(first));
+  while (second.ReadLine(line, 255) == TextReader::Status::Line) lines.push_back(line);
+  EXPECT_EQ(second.Close(), 0);
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(TextWriter, WritesLinesEndedWithCrLf) {
   TempDir dir;
   TextWriter writer;

@@ -212,15 +212,15 @@ class ScannedLine {
 
 // The same from two bit sets made in one pass over the line: which bytes are delimiters and
 // which are quotes. The run ends are then found without going back to the bytes, and without
-// a branch per byte. The line is a copy with kOverRead bytes behind it, so that a block of 16
-// can be loaded from anywhere in it.
+// a branch per byte. The line is the block's copy of it, which has room for a block of 16 to
+// be loaded from anywhere in the line.
 constexpr std::size_t kMaskedLength = 256;
 constexpr std::size_t kMaskWords = kMaskedLength / 64;
-constexpr std::size_t kOverRead = 32;
+static_assert(detail::kFieldLineRoom >= kMaskedLength + 16);
 
 class MaskedLine {
  public:
-  // chars holds length (at most kMaskedLength) characters and kOverRead bytes more.
+  // chars holds length (at most kMaskedLength) characters and 16 bytes more.
   MaskedLine(const KindTable& table, const char* chars, std::size_t length) : length_(length) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(chars);
 #if defined(__SSE2__)
