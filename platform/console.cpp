@@ -19,7 +19,7 @@
 namespace platform::console {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 512 * 1024;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 
 struct Console {

@@ -77,7 +77,7 @@ off_t SizeOfStandardOutput() {
 TEST(Console, OffATerminalWritesOnlyAFullBufferOrOnFlush) {
   TempDir dir;
   std::string path = dir / "out.txt";
-  std::string big(70'000, 'x');
+  std::string big(600'000, 'x');
   int code = RunInChild([&] {
     console::EndCaptureForTests();
     dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
@@ -124,7 +124,7 @@ int WriteReport(int, char**) {
 }
 
 int WriteMoreThanTheBuffer(int, char**) {
-  console::Write(std::string(100'000, 'x'));
+  console::Write(std::string(600'000, 'x'));
   return 0;
 }
 
