@@ -62,7 +62,9 @@ char* AppendCount(char* out, std::int32_t count) {
 
 // The decimal text of a count as LongToText writes it, followed by blanks: the totals line is
 // drawn for every line of a base file, and its counts mostly grow by one between drawings, so
-// the text is kept and counted up in place.
+// the text is kept and counted up in place. It is kept in two words, and its last digit is
+// counted up with a word's addition: the next drawing reads the words whole, which a store of
+// one byte just before would hold up.
 class CountText {
  public:
   CountText() { Render(); }
@@ -77,30 +79,34 @@ class CountText {
   // The text padded with blanks to CountWidth: 16 bytes are written at out, and the width of
   // the padded text is given.
   std::size_t WritePadded(char* out) const {
-    std::memcpy(out, padded_, sizeof padded_);
+    std::memcpy(out, words_, sizeof words_);
     return std::max(length_, CountWidth);
   }
 
  private:
-  // Adds one to the digits; false when they are all nines, and the text grows.
+  // Adds one to the last digit; false when it is a nine (a carry), and the text is drawn anew.
   bool CountUp() {
-    std::size_t i = length_;
-    while (i > 0 && padded_[i - 1] == '9') padded_[--i] = '0';
-    if (i == 0) return false;
-    ++padded_[i - 1];
+    const std::size_t last = length_ - 1;
+    const std::size_t byte = std::endian::native == std::endian::little ? last & 7 : 7 - (last & 7);
+    const unsigned shift = static_cast<unsigned>(8 * byte);
+    std::uint64_t& word = words_[last >> 3];
+    if (((word >> shift) & 0xFF) == '9') return false;
+    word += std::uint64_t{1} << shift;
     return true;
   }
 
   void Render() {
-    std::memset(padded_, ' ', sizeof padded_);
-    length_ = static_cast<std::size_t>(AppendCount(padded_, value_) - padded_);
+    char padded[sizeof words_];
+    std::memset(padded, ' ', sizeof padded);
+    length_ = static_cast<std::size_t>(AppendCount(padded, value_) - padded);
     // AppendCount gives the padded end; the digits end where the blanks start.
-    while (length_ > 0 && padded_[length_ - 1] == ' ') --length_;
+    while (length_ > 0 && padded[length_ - 1] == ' ') --length_;
+    std::memcpy(words_, padded, sizeof words_);
   }
 
   std::int32_t value_ = 0;
   std::size_t length_ = 0;
-  char padded_[16];
+  std::uint64_t words_[2];
 };
 
 }  // namespace
