@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,10 +41,16 @@ std::size_t ListingReads();
 // name, then the old name removed. Never replaces an existing entry.
 int RenameByLink(const std::string& hostFrom, const std::string& hostTo);
 
-// The first CR, LF or Ctrl-Z in [p, end), or end: with the machine's vector instructions where
-// it has them, else (and for the tests, always) with the portable word-at-a-time scan.
-const char* FindLineEnd(const char* p, const char* end);
-const char* FindLineEndPortable(const char* p, const char* end);
+// Bytes behind a block read by the text reader, so that its last bytes can be looked at 64 at
+// a time.
+constexpr std::size_t kLineEndRoom = 64;
+
+// Sets bit i of marks for each CR, LF and Ctrl-Z among the filled bytes at chars, and bit
+// filled, which ends every search; marks holds filled / 64 + 1 words. The kLineEndRoom bytes
+// behind the filled ones are cleared.
+void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks);
+// The first marked place from at on (at most the filled length).
+std::size_t NextMark(const std::uint64_t* marks, std::size_t at);
 
 // Writes all of [data, data + size) to fd, waiting where the descriptor is not ready; gives 0
 // or the errno of the failure.

@@ -97,13 +97,11 @@ TEST(TextReader, FindsLineEndsAtEveryOffset) {
   EXPECT_EQ(ReadLines(dir / "f.txt"), expected);
 }
 
-TEST(TextReader, ScansForLineEndsLikeAByteByByteSearch) {
-  // Bytes near the line ends and the word tricks' edges (0, 31, 32, 127, 128, 255), mostly
-  // printable, at every start offset and length up to 80.
+TEST(TextReader, MarksLineEndsLikeAByteByByteSearch) {
+  // Bytes near the line ends and the vector compares' edges (0, 31, 32, 127, 128, 255),
+  // mostly printable, in blocks of every length up to 300: from every place the next mark is
+  // the next line end, or the end of the block.
   const char alphabet[] = {'a',
-                           'a',
-                           'a',
-                           'a',
                            ' ',
                            '\t',
                            '\r',
@@ -122,20 +120,22 @@ TEST(TextReader, ScansForLineEndsLikeAByteByByteSearch) {
                            12};
   unsigned state = 12345;
   auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7fff; };
-  for (int round = 0; round < 20'000; ++round) {
-    char bytes[96];
-    std::size_t length = next() % 81;
-    std::size_t start = next() % 16;
-    for (std::size_t i = 0; i < start + length; ++i) {
+  for (int round = 0; round < 3'000; ++round) {
+    const std::size_t filled = next() % 301;
+    std::vector<char> chars(filled + detail::kLineEndRoom, 'x');
+    for (std::size_t i = 0; i < filled; ++i) {
       // Runs of printable text with the odd control byte, as in real lines.
-      bytes[i] = next() % 8 != 0 ? 'x' : alphabet[next() % sizeof alphabet];
+      chars[i] = next() % 8 != 0 ? 'x' : alphabet[next() % sizeof alphabet];
     }
-    const char* begin = bytes + start;
-    const char* end = begin + length;
-    const char* expected =
-        std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n' || c == 26; });
-    ASSERT_EQ(detail::FindLineEnd(begin, end), expected) << "round " << round;
-    ASSERT_EQ(detail::FindLineEndPortable(begin, end), expected) << "round " << round;
+    std::vector<std::uint64_t> marks(filled / 64 + 1);
+    detail::MarkLineEnds(chars.data(), filled, marks.data());
+    for (std::size_t at = 0; at <= filled; ++at) {
+      const auto found = std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(at),
+                                      chars.begin() + static_cast<std::ptrdiff_t>(filled),
+                                      [](char c) { return c == '\r' || c == '\n' || c == 26; });
+      ASSERT_EQ(detail::NextMark(marks.data(), at), static_cast<std::size_t>(found - chars.begin()))
+          << "round " << round << " at " << at;
+    }
   }
 }
 

@@ -22,8 +22,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
-// Bytes behind a block, so that its last bytes can be looked at 64 at a time.
-constexpr std::size_t kBlockPadding = 64;
 constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
 constexpr char kCtrlZ = 26;
 
@@ -35,52 +33,49 @@ ssize_t ReadOnce(int fd, char* into, std::size_t size) {
   }
 }
 
+#if !defined(__SSE2__)
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-
-// The high bit of each zero byte of word. Bits above the lowest can be false (a borrow runs
-// on), but the lowest set bit is always exact, which is all the scan needs.
-constexpr std::uint64_t ZeroBytes(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+#endif
 
 }  // namespace
 
 namespace detail {
 
-// Lines are mostly printable text, so eight bytes at a time are first tested for any control
-// character at all (all three line ends are below 32).
-const char* FindLineEndPortable(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if (((word - kOnes * 0x20) & ~word & kHighs) != 0) {
-        std::uint64_t hits = ZeroBytes(word ^ (kOnes * '\r')) | ZeroBytes(word ^ (kOnes * '\n')) |
-                             ZeroBytes(word ^ (kOnes * kCtrlZ));
-        if (hits != 0) return p + (std::countr_zero(hits) >> 3);
-      }
-      p += 8;
+void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks) {
+  // The room behind the bytes is cleared so that the last word is made of known bytes only.
+  std::memset(chars + filled, 0, kLineEndRoom);
+  const std::size_t words = filled / 64 + 1;
+  for (std::size_t w = 0; w < words; ++w) {
+    const char* p = chars + w * 64;
+    std::uint64_t found = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+    for (int k = 0; k < 4; ++k) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                       _mm_cmpeq_epi8(block, ctrlZ));
+      found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+               << (16 * k);
     }
+#else
+    for (int k = 0; k < 64; ++k) found |= static_cast<std::uint64_t>(IsLineEnd(p[k])) << k;
+#endif
+    marks[w] = found;
   }
-  while (p < end && !IsLineEnd(*p)) ++p;
-  return p;
+  // Nothing past the end counts; the end itself is marked, so that every search stops there.
+  const std::size_t last = filled / 64;
+  marks[last] &= (std::uint64_t{1} << (filled & 63)) - 1;
+  marks[last] |= std::uint64_t{1} << (filled & 63);
 }
 
-const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-  while (end - p >= 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
-    int mask = _mm_movemask_epi8(_mm_or_si128(hits, _mm_cmpeq_epi8(block, ctrlZ)));
-    if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  return FindLineEndPortable(p, end);
+std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
+  std::size_t w = at >> 6;
+  std::uint64_t bits = marks[w] & (~std::uint64_t{0} << (at & 63));
+  while (bits == 0) bits = marks[++w];
+  return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
 }  // namespace detail
@@ -108,45 +103,16 @@ struct TextReader::ReadAhead {
 
 void TextReader::Block::Allocate() {
   if (chars) return;
-  chars = std::make_unique_for_overwrite<char[]>(kBlockSize + kBlockPadding);
+  chars = std::make_unique_for_overwrite<char[]>(kBlockSize + detail::kLineEndRoom);
   lineEnds = std::make_unique_for_overwrite<std::uint64_t[]>(kLineEndWords + 1);
 }
 
 void TextReader::Block::MarkLineEnds() {
-  // The padding is cleared so that the last word is made of known bytes only.
-  std::memset(chars.get() + filled, 0, kBlockPadding);
-  const std::size_t words = filled / 64 + 1;
-  for (std::size_t w = 0; w < words; ++w) {
-    const char* p = chars.get() + w * 64;
-    std::uint64_t marks = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-    for (int k = 0; k < 4; ++k) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      const __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                       _mm_cmpeq_epi8(block, ctrlZ));
-      marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-               << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k) marks |= static_cast<std::uint64_t>(IsLineEnd(p[k])) << k;
-#endif
-    lineEnds[w] = marks;
-  }
-  // Nothing past the end counts; the end itself is marked, so that every search stops there.
-  const std::size_t last = filled / 64;
-  lineEnds[last] &= (std::uint64_t{1} << (filled & 63)) - 1;
-  lineEnds[last] |= std::uint64_t{1} << (filled & 63);
+  detail::MarkLineEnds(chars.get(), filled, lineEnds.get());
 }
 
 std::size_t TextReader::Block::NextLineEnd(std::size_t at) const {
-  std::size_t w = at >> 6;
-  std::uint64_t marks = lineEnds[w] & (~std::uint64_t{0} << (at & 63));
-  while (marks == 0) marks = lineEnds[++w];
-  return w * 64 + static_cast<std::size_t>(std::countr_zero(marks));
+  return detail::NextMark(lineEnds.get(), at);
 }
 
 TextReader::TextReader() = default;
