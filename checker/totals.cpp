@@ -1,6 +1,7 @@
 #include "checker/totals.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -60,11 +61,21 @@ char* AppendCount(char* out, std::int32_t count) {
   return std::max(out, start + CountWidth);
 }
 
+// Sixteen bytes handled as one value: a count's text is loaded and stored whole, so that no
+// load of it waits on a narrower store just before.
+using Chars16 = unsigned char __attribute__((vector_size(16)));
+
+// One at place i of sixteen bytes, for each i.
+constexpr std::array<std::array<unsigned char, 16>, 16> MakeUnits() {
+  std::array<std::array<unsigned char, 16>, 16> units{};
+  for (std::size_t i = 0; i < 16; ++i) units[i][i] = 1;
+  return units;
+}
+constexpr std::array<std::array<unsigned char, 16>, 16> kUnits = MakeUnits();
+
 // The decimal text of a count as LongToText writes it, followed by blanks: the totals line is
 // drawn for every line of a base file, and its counts mostly grow by one between drawings, so
-// the text is kept and counted up in place. It is kept in two words, and its last digit is
-// counted up with a word's addition: the next drawing reads the words whole, which a store of
-// one byte just before would hold up.
+// the text is kept and its last digit counted up in place.
 class CountText {
  public:
   CountText() { Render(); }
@@ -79,7 +90,7 @@ class CountText {
   // The text padded with blanks to CountWidth: 16 bytes are written at out, and the width of
   // the padded text is given.
   std::size_t WritePadded(char* out) const {
-    std::memcpy(out, words_, sizeof words_);
+    std::memcpy(out, &text_, sizeof text_);
     return std::max(length_, CountWidth);
   }
 
@@ -87,26 +98,25 @@ class CountText {
   // Adds one to the last digit; false when it is a nine (a carry), and the text is drawn anew.
   bool CountUp() {
     const std::size_t last = length_ - 1;
-    const std::size_t byte = std::endian::native == std::endian::little ? last & 7 : 7 - (last & 7);
-    const unsigned shift = static_cast<unsigned>(8 * byte);
-    std::uint64_t& word = words_[last >> 3];
-    if (((word >> shift) & 0xFF) == '9') return false;
-    word += std::uint64_t{1} << shift;
+    if (text_[last] == '9') return false;
+    Chars16 unit;
+    std::memcpy(&unit, kUnits[last].data(), sizeof unit);
+    text_ += unit;
     return true;
   }
 
   void Render() {
-    char padded[sizeof words_];
+    char padded[sizeof text_];
     std::memset(padded, ' ', sizeof padded);
     length_ = static_cast<std::size_t>(AppendCount(padded, value_) - padded);
     // AppendCount gives the padded end; the digits end where the blanks start.
     while (length_ > 0 && padded[length_ - 1] == ' ') --length_;
-    std::memcpy(words_, padded, sizeof words_);
+    std::memcpy(&text_, padded, sizeof text_);
   }
 
   std::int32_t value_ = 0;
   std::size_t length_ = 0;
-  std::uint64_t words_[2];
+  Chars16 text_;
 };
 
 }  // namespace
