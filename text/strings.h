@@ -58,17 +58,35 @@ inline bool ReadPlainDigits(std::string_view text, std::uint32_t& value) {
   const std::size_t n = text.size();
   if (n - 1 >= 8 || std::endian::native != std::endian::little) return false;
   const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
+  constexpr std::uint32_t kHighHalves32 = 0xF0F0F0F0u;
+  if (n <= 4) {
+    // The same in half a word, for the short numbers of an address.
+    std::uint32_t word = chars[0];
+    if (n >= 2) {
+      std::uint16_t low;
+      std::uint16_t high;
+      std::memcpy(&low, chars, 2);
+      std::memcpy(&high, chars + n - 2, 2);
+      word = low | (std::uint32_t{high} << (8 * (n - 2)));
+    }
+    const unsigned pad = static_cast<unsigned>(8 * (4 - n));
+    word = (word << pad) | (0x30303030u & ((std::uint32_t{1} << pad) - 1));
+    if (((word & kHighHalves32) | (((word + 0x06060606u) & kHighHalves32) >> 4)) != 0x33333333u) {
+      return false;
+    }
+    word -= 0x30303030u;
+    word = word * 10 + (word >> 8);
+    value = (word & 0xFF) * 100 + ((word >> 16) & 0xFF);
+    return true;
+  }
   // The characters, the first in the lowest byte, read in pieces that stay inside the text.
   std::uint64_t word;
-  if (n >= 4) {
+  {
     std::uint32_t low;
     std::uint32_t high;
     std::memcpy(&low, chars, 4);
     std::memcpy(&high, chars + n - 4, 4);
     word = low | (std::uint64_t{high} << (8 * (n - 4)));
-  } else {
-    word = chars[0] | (std::uint64_t{chars[n / 2]} << (8 * (n / 2))) |
-           (std::uint64_t{chars[n - 1]} << (8 * (n - 1)));
   }
   // Moved up to the top bytes, with "0" digits before them.
   const unsigned pad = static_cast<unsigned>(8 * (8 - n));
