@@ -1,8 +1,8 @@
 #include "text/strings.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
-#include <utility>
 
 namespace text {
 
@@ -172,19 +172,9 @@ Text PadWithChar(std::string_view text, char c, std::size_t width) {
 
 Text PadRight(std::string_view text, std::size_t width) { return PadWithChar(text, ' ', width); }
 
-namespace {
-
-// Every heap text gets a block of the largest size, so that one freed block can be kept and
-// handed out again: the address check saves and restores Delimiters twice on every line.
-constexpr std::size_t kHeapBlockSize = MaxTextLength + 1;
-HeapText spareBlock = nullptr;
-
-}  // namespace
-
 HeapText TextToHeap(std::string_view text) {
   const std::size_t length = std::min(text.size(), MaxTextLength);
-  HeapText block = std::exchange(spareBlock, nullptr);
-  if (block == nullptr) block = new (std::nothrow) unsigned char[kHeapBlockSize];
+  HeapText block = new (std::nothrow) unsigned char[length + 1];
   if (block == nullptr) return nullptr;
   block[0] = static_cast<unsigned char>(length);
   detail::CopyChars(reinterpret_cast<char*>(block + 1), text.data(), length);
@@ -196,14 +186,7 @@ Text TextFromHeap(HeapText handle) {
   return Text(std::string_view(reinterpret_cast<const char*>(handle + 1), handle[0]));
 }
 
-void FreeHeapText(HeapText handle) {
-  if (handle == nullptr) return;
-  if (spareBlock == nullptr) {
-    spareBlock = handle;
-  } else {
-    delete[] handle;
-  }
-}
+void FreeHeapText(HeapText handle) { delete[] handle; }
 
 unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
 unsigned char LowerChar(unsigned char c) { return kLowerTable[c]; }
