@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "text/text.h"
 
@@ -52,53 +53,51 @@ namespace detail {
 // The reader behind the three above, for any text.
 bool ReadNumber(std::string_view text, std::int32_t& value);
 
+// The n digit characters at chars (n at most the size of Word) as the values of the bytes of
+// word, the first in the lowest byte, behind "0" digits up to the size of Word; false when one
+// of them is no digit. The characters are read in two pieces that stay inside the text.
+template <typename Word>
+bool ReadDigitBytes(const unsigned char* chars, std::size_t n, Word& word) {
+  using Half = std::conditional_t<sizeof(Word) == 8, std::uint32_t, std::uint16_t>;
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  Word gathered = chars[0];
+  if (n >= sizeof(Half)) {
+    Half low;
+    Half high;
+    std::memcpy(&low, chars, sizeof low);
+    std::memcpy(&high, chars + n - sizeof high, sizeof high);
+    gathered = low | (Word{high} << (8 * (n - sizeof high)));
+  }
+  // Moved up to the top bytes, with "0" digits before them.
+  const auto pad = static_cast<unsigned>(8 * (sizeof(Word) - n));
+  gathered = (gathered << pad) | ((kOnes * '0') & ((Word{1} << pad) - 1));
+  // Every byte "0" to "9": its high half 3, and still 3 with 6 added.
+  constexpr Word kHighHalves = kOnes * 0xF0;
+  if (((gathered & kHighHalves) | (((gathered + kOnes * 6) & kHighHalves) >> 4)) != kOnes * 0x33) {
+    return false;
+  }
+  word = gathered - kOnes * '0';
+  return true;
+}
+
 // One to eight plain decimal digits, as most numbers of a base file line are, read in one
-// word without a branch per digit: true and the value; false for any other text.
+// word without a branch per digit (the short numbers of an address in half a word): true and
+// the value; false for any other text.
 inline bool ReadPlainDigits(std::string_view text, std::uint32_t& value) {
   const std::size_t n = text.size();
   if (n - 1 >= 8 || std::endian::native != std::endian::little) return false;
   const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
-  constexpr std::uint32_t kHighHalves32 = 0xF0F0F0F0u;
   if (n <= 4) {
-    // The same in half a word, for the short numbers of an address.
-    std::uint32_t word = chars[0];
-    if (n >= 2) {
-      std::uint16_t low;
-      std::uint16_t high;
-      std::memcpy(&low, chars, 2);
-      std::memcpy(&high, chars + n - 2, 2);
-      word = low | (std::uint32_t{high} << (8 * (n - 2)));
-    }
-    const unsigned pad = static_cast<unsigned>(8 * (4 - n));
-    word = (word << pad) | (0x30303030u & ((std::uint32_t{1} << pad) - 1));
-    if (((word & kHighHalves32) | (((word + 0x06060606u) & kHighHalves32) >> 4)) != 0x33333333u) {
-      return false;
-    }
-    word -= 0x30303030u;
+    std::uint32_t word = 0;
+    if (!ReadDigitBytes(chars, n, word)) return false;
+    // Pairs, then the two pairs.
     word = word * 10 + (word >> 8);
     value = (word & 0xFF) * 100 + ((word >> 16) & 0xFF);
     return true;
   }
-  // The characters, the first in the lowest byte, read in pieces that stay inside the text.
-  std::uint64_t word;
-  {
-    std::uint32_t low;
-    std::uint32_t high;
-    std::memcpy(&low, chars, 4);
-    std::memcpy(&high, chars + n - 4, 4);
-    word = low | (std::uint64_t{high} << (8 * (n - 4)));
-  }
-  // Moved up to the top bytes, with "0" digits before them.
-  const unsigned pad = static_cast<unsigned>(8 * (8 - n));
-  word = (word << pad) | (0x3030303030303030u & ((std::uint64_t{1} << pad) - 1));
-  // Every byte "0" to "9": its high half 3, and still 3 with 6 added.
-  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
-  if (((word & kHighHalves) | (((word + 0x0606060606060606u) & kHighHalves) >> 4)) !=
-      0x3333333333333333u) {
-    return false;
-  }
+  std::uint64_t word = 0;
+  if (!ReadDigitBytes(chars, n, word)) return false;
   // Pairs, then fours, then all eight digits combined by multiplication.
-  word -= 0x3030303030303030u;
   word = word * 10 + (word >> 8);
   constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
   word = (((word & kPairs) * (100 + (std::uint64_t{1000000} << 32))) +
