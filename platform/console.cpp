@@ -25,7 +25,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 struct Console {
   // What is written and not yet out: a fixed block, since a redrawn line is written for every
   // line of a base file.
-  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t used = 0;
   bool terminal = false;
   bool capturing = false;
@@ -74,7 +74,7 @@ void SendBuffer(Console& console) {
     return;
   }
   AwaitWriter(console);
-  if (!console.outgoing) console.outgoing = std::make_unique<char[]>(kBufferSize);
+  if (!console.outgoing) console.outgoing = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::swap(console.buffer, console.outgoing);
   console.sending = std::string_view(console.outgoing.get(), used);
   console.writer.Start(WriteSending, &console);

@@ -46,9 +46,10 @@ class FieldText {
 namespace detail {
 
 constexpr std::size_t kFieldOverRead = 32;
-// The characters of all fields and separators one after another (each at most 255, with room
-// for blocks of 16 written past the last), and behind them a copy of a line of up to 256
-// characters that is split where it stands.
+// The characters of all fields and separators one after another (each at most 255), and
+// behind them a copy of a line of up to 256 characters that is split where it stands. The
+// split of such a line writes its copies in whole blocks of 16, some past the line's end: the
+// room behind the copy, and the upper-cased copy at the start of the characters, hold them.
 constexpr std::size_t kFieldItemsRoom = (2 * MaxFieldIndex + 3) * MaxTextLength + kFieldOverRead;
 constexpr std::size_t kFieldLineAt = (kFieldItemsRoom + 15) / 16 * 16;
 constexpr std::size_t kFieldLineRoom = 256 + kFieldOverRead;
