@@ -6,20 +6,20 @@ text::Text ConfigFileName = "kvra.ini";
 text::Text BasePath;
 text::Text BaseMask = "mm_yyyy";
 text::Text NullDescText = "No Desc";
-text::Text BaseFileName;
+constinit thread_local text::Text BaseFileName{text::Text::Constant{}, ""};
 bool CheckAll = false;
 bool QuietNoCrc = false;
 bool FixNullDesc = false;
 
-std::int32_t SessionCount = 0;
-std::int32_t FileCount = 0;
-std::int32_t ErrorCount = 0;
+constinit thread_local std::int32_t SessionCount = 0;
+constinit thread_local std::int32_t FileCount = 0;
+constinit thread_local std::int32_t ErrorCount = 0;
 
-calendar::DayNumber LastSessionDay = 0;
-std::uint16_t WriterVersion = 0;
+constinit thread_local calendar::DayNumber LastSessionDay = 0;
+constinit thread_local std::uint16_t WriterVersion = 0;
 bool FirstFault = true;
-std::int16_t LastFieldIndex = -1;
-text::Text CurrentLine;
+constinit thread_local std::int16_t LastFieldIndex = -1;
+constinit thread_local text::Text CurrentLine{text::Text::Constant{}, ""};
 
 void ResetRunSettings() {
   ConfigFileName = "kvra.ini";

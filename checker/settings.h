@@ -16,22 +16,28 @@ extern text::Text ConfigFileName;  // "kvra.ini" unless -C: names another
 extern text::Text BasePath;        // empty (the current directory) or ending in "\"
 extern text::Text BaseMask;        // a date picture, lower case; "mm_yyyy"
 extern text::Text NullDescText;    // "No Desc"
-extern text::Text BaseFileName;    // the base file under check, or the search pattern
+// The base file under check, or the search pattern; like the counters and the check state
+// below, held by each thread that checks base files.
+extern constinit thread_local text::Text BaseFileName;
 extern bool CheckAll;              // /A
 extern bool QuietNoCrc;            // /C
 extern bool FixNullDesc;           // /F
 
 // Counters of the base file under check.
-extern std::int32_t SessionCount;
-extern std::int32_t FileCount;
-extern std::int32_t ErrorCount;
+extern constinit thread_local std::int32_t SessionCount;
+extern constinit thread_local std::int32_t FileCount;
+extern constinit thread_local std::int32_t ErrorCount;
 
 // Check state.
-extern calendar::DayNumber LastSessionDay;  // per base file
-extern std::uint16_t WriterVersion;         // carried from one base file to the next
-extern bool FirstFault;                     // the next fault starts a fresh check log (start: on)
-extern std::int16_t LastFieldIndex;         // of the line under check, as SplitFields gave it
-extern text::Text CurrentLine;              // the line under check, exactly as read
+extern constinit thread_local calendar::DayNumber LastSessionDay;  // per base file
+// Carried from one base file to the next.
+extern constinit thread_local std::uint16_t WriterVersion;
+// The next fault starts a fresh check log (start: on); only the main thread writes the log.
+extern bool FirstFault;
+// Of the line under check, as SplitFields gave it.
+extern constinit thread_local std::int16_t LastFieldIndex;
+// The line under check, exactly as read.
+extern constinit thread_local text::Text CurrentLine;
 
 // Puts every setting, counter and check state in its start value.
 void ResetRunSettings();

@@ -5,8 +5,8 @@
 
 namespace text::detail {
 
-KindTable kindTables[2];
-int recentTable = 0;
+constinit thread_local KindTable kindTables[2];
+constinit thread_local int recentTable = 0;
 
 namespace {
 

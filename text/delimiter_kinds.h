@@ -25,7 +25,7 @@ constexpr int kMaxScanned = 8;
 // address check switches Delimiters to its own set and back twice per line, so the tables of
 // the last two sets are kept and one is rebuilt only for a set that is neither.
 struct KindTable {
-  Text source;
+  Text source{Text::Constant{}, ""};
   bool built = false;
   // The length byte and first seven characters of source as one word, and the mask of the
   // bytes of it that count: a set of up to seven delimiters is known again by one compare.
@@ -40,13 +40,13 @@ struct KindTable {
   // a quote is none of them.
   bool piecesPossible = false;
 #if defined(__SSE2__)
-  __m128i scanVectors[kMaxScanned];
+  __m128i scanVectors[kMaxScanned] = {};
 #endif
 };
 
-// The tables of the last two sets, and which of them was used last.
-extern KindTable kindTables[2];
-extern int recentTable;
+// The tables of the last two sets, and which of them was used last, for each thread.
+extern constinit thread_local KindTable kindTables[2];
+extern constinit thread_local int recentTable;
 
 // a == b, for the short texts that delimiter sets are.
 bool SameText(const Text& a, const Text& b);

@@ -20,8 +20,8 @@
 
 namespace text {
 
-Text Delimiters = " ,;=\t";
-bool KeepQuotes = false;
+constinit thread_local Text Delimiters{Text::Constant{}, " ,;=\t"};
+constinit thread_local bool KeepQuotes = false;
 
 namespace {
 
@@ -185,26 +185,29 @@ class MaskedLine {
   std::uint64_t quotes_[kMaskWords] = {};
 };
 
-// The block in force and the ones kept for saved fields. The first block is static, so that
-// Fields can always be read; the others are made by PushFields and kept for reuse.
+// The block in force and the ones kept for saved fields, for each thread. Until a thread
+// splits its first line its fields are those of a block that is never written, the same for
+// all: no field. The thread's first block is then its own, and the others are made by
+// PushFields and kept for reuse.
 struct FieldBlocks {
   std::vector<std::unique_ptr<detail::FieldBlock>> owned;
   std::vector<detail::FieldBlock*> saved;  // the saved-fields stack, newest last
   std::vector<detail::FieldBlock*> spare;  // blocks neither in force nor saved
 };
-detail::FieldBlock firstBlock;
-FieldBlocks blocks;
+constinit detail::FieldBlock noFieldsYet;
+constinit thread_local detail::FieldBlock firstBlock;
+thread_local FieldBlocks blocks;
 
 // The copy SaveDelimiters keeps.
 struct SavedDelimiters {
   bool held = false;
-  Text text;
+  Text text{Text::Constant{}, ""};
 };
-SavedDelimiters savedDelimiters;
+constinit thread_local SavedDelimiters savedDelimiters;
 
 }  // namespace
 
-detail::FieldBlock* detail::currentFieldBlock = &firstBlock;
+constinit thread_local detail::FieldBlock* detail::currentFieldBlock = &noFieldsYet;
 
 namespace {
 
@@ -212,7 +215,14 @@ using detail::FieldBlock;
 
 // The block the next split fills: the one in force, unless that is also the newest saved copy,
 // which must stay as it is; PushFields has then left a spare block for the split.
+// A thread's first split or save moves it from the shared block of no fields to its own
+// first block, which holds no field either: the shared one is never written or saved.
+void UseOwnBlock() {
+  if (detail::currentFieldBlock == &noFieldsYet) detail::currentFieldBlock = &firstBlock;
+}
+
 FieldBlock& BlockToFill() {
+  UseOwnBlock();
   if (!blocks.saved.empty() && blocks.saved.back() == detail::currentFieldBlock) {
     detail::currentFieldBlock = blocks.spare.back();
     blocks.spare.pop_back();
@@ -415,6 +425,7 @@ std::int16_t SplitFields(std::string_view line, bool upperCase) {
 }
 
 void PushFields() {
+  UseOwnBlock();
   try {
     if (blocks.spare.empty()) {
       blocks.owned.push_back(std::make_unique<FieldBlock>());

@@ -73,7 +73,8 @@ struct FieldBlock {
   alignas(16) char chars[kFieldLineAt + kFieldLineRoom] = {};
 };
 
-extern FieldBlock* currentFieldBlock;
+// Each thread has a split of its own in force: base files are checked on several threads.
+extern constinit thread_local FieldBlock* currentFieldBlock;
 
 inline std::size_t PieceLength(std::size_t start, std::size_t end) {
   const std::size_t length = end - start;
@@ -98,7 +99,7 @@ inline FieldText SeparatorOf(const FieldBlock& block, int index) {
 
 }  // namespace detail
 
-// The fields and separators of the last split (or the last PopFields), indexed like arrays:
+// The fields and separators of the thread's last split (or last PopFields), indexed like arrays:
 // Fields[0] to Fields[20], Separators[-1] (the delimiters before the first field) to
 // Separators[20]. Only SplitFields and PopFields change them.
 class FieldList {
@@ -117,10 +118,11 @@ class SeparatorList {
 
 inline constexpr FieldList Fields;
 inline constexpr SeparatorList Separators;
-// Every character that separates fields; start value blank, ",", ";", "=" and tab.
-extern Text Delimiters;
+// Every character that separates fields; start value blank, ",", ";", "=" and tab. Like the
+// fields, the delimiters and KeepQuotes are held by each thread.
+extern constinit thread_local Text Delimiters;
 // On: double quotes stay in the fields; off (start value): they are dropped.
-extern bool KeepQuotes;
+extern constinit thread_local bool KeepQuotes;
 
 // Splits line into Fields and Separators. With upperCase, letters a to z outside quotes are
 // upper-cased. Gives the index of the last field filled, -1 when the line holds no field.

@@ -11,7 +11,7 @@
 
 namespace text {
 
-std::int32_t LineCount = 0;
+constinit thread_local std::int32_t LineCount = 0;
 
 namespace {
 

@@ -17,8 +17,9 @@ constexpr std::uint8_t ModeRead = 1;
 constexpr std::uint8_t ModeRewrite = 2;
 constexpr std::uint8_t ModeAppend = 3;
 
-// The lines NextLine has read since the last OpenText, for the whole program.
-extern std::int32_t LineCount;
+// The lines NextLine has read since the last OpenText, for the whole thread (base files are
+// checked on several threads, each with its own count).
+extern constinit thread_local std::int32_t LineCount;
 
 class TextFile {
  public:
