@@ -1,5 +1,6 @@
 #include "checker/check_log.h"
 
+#include "checker/check_journal.h"
 #include "checker/settings.h"
 #include "platform/run_end.h"
 #include "platform/text_writer.h"
@@ -22,6 +23,20 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
 }
 
 void LogFault(std::string_view message, int fieldNumber) {
+  const std::string_view field = fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex
+                                     ? text::Fields[fieldNumber].View()
+                                     : std::string_view();
+  const std::string entry =
+      FaultEntry(message, BaseFileName, text::LineCount, fieldNumber, field, CurrentLine);
+  if (Journal != nullptr) {
+    Journal->Fault(entry);
+  } else {
+    WriteFaultEntry(entry);
+  }
+  ++ErrorCount;
+}
+
+void WriteFaultEntry(std::string_view entry) {
   // Opened here directly, not through OpenText: that would restart LineCount, which still
   // counts the lines of the base file under check.
   platform::TextWriter log;
@@ -34,15 +49,10 @@ void LogFault(std::string_view message, int fieldNumber) {
   }
   if (opened != 0) text::FatalError(1, true, "Can't open file \"vettrix.log\"");
 
-  const std::string_view field = fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex
-                                     ? text::Fields[fieldNumber].View()
-                                     : std::string_view();
-  const int written = log.Write(
-      FaultEntry(message, BaseFileName, text::LineCount, fieldNumber, field, CurrentLine));
+  const int written = log.Write(entry);
   if (written != 0) platform::RuntimeError(written, "writing", CheckLogName);
   const int closed = log.Close();
   if (closed != 0) platform::RuntimeError(closed, "closing", CheckLogName);
-  ++ErrorCount;
 }
 
 }  // namespace checker

@@ -18,10 +18,15 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
                        int fieldNumber, std::string_view fieldText, std::string_view line);
 
 // Writes the entry of a fault in the line under check (CurrentLine, BaseFileName, LineCount,
-// Fields[fieldNumber]; fieldNumber 0 names no field) and increments ErrorCount. The first
-// fault of a run empties the log (FirstFault), later ones append. The log is open only here.
-// Ends the run: 1 "Can't open file "vettrix.log"", with the file position, when it cannot be
-// opened; the I/O code when a write or the close fails.
+// Fields[fieldNumber]; fieldNumber 0 names no field) and increments ErrorCount. On a thread
+// that checks a base file ahead of the main one the entry goes to that file's journal, and
+// the main thread writes it in its turn.
 void LogFault(std::string_view message, int fieldNumber);
+
+// Writes an entry to the check log. The first fault of a run empties the log (FirstFault),
+// later ones append; the log is open only here, and only on the main thread. Ends the run:
+// 1 "Can't open file "vettrix.log"", with the file position, when it cannot be opened; the
+// I/O code when a write or the close fails.
+void WriteFaultEntry(std::string_view entry);
 
 }  // namespace checker

@@ -1,7 +1,9 @@
 #include "checker/scan.h"
 
+#include "checker/check_journal.h"
 #include "checker/record_checks.h"
 #include "checker/repair.h"
+#include "checker/scan_ahead.h"
 #include "checker/settings.h"
 #include "checker/totals.h"
 #include "platform/console.h"
@@ -27,8 +29,14 @@ void CheckCurrentLine() {
   if (CurrentLine.Empty()) return;
   LastFieldIndex = text::SplitFields(CurrentLine, true);
   if (LastFieldIndex < 0) return;
-  ShowTotals();
-  if (text::Fields[0] == SessionMark) {
+  const bool sessionLine = text::Fields[0] == SessionMark;
+  // A file checked ahead of its turn draws its totals lines in its turn, from its journal.
+  if (Journal != nullptr) {
+    Journal->CountedLine(sessionLine);
+  } else {
+    ShowTotals();
+  }
+  if (sessionLine) {
     CheckSessionLine();
     ++SessionCount;
   } else {
@@ -37,19 +45,36 @@ void CheckCurrentLine() {
   }
 }
 
-void ScanBaseFile() {
+void ShowBaseHeader() {
   platform::console::WriteLine();
   platform::console::Write("Checking base : ");
   platform::console::WriteLine(text::UpperText(BaseFileName));
   platform::console::WriteLine();
   ResetFileCounters();
+}
 
+void OpenBaseFile(text::TextFile& baseFile) {
   text::CurrentTask = "Open base file";
-  text::TextFile baseFile;
   if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
     text::FatalError(1, false, "Can't open base file");
   }
+}
 
+void ShowBaseEnd() {
+  ShowTotals();
+  platform::console::WriteLine();
+  platform::console::WriteLine();
+  platform::console::WriteLine("Base check complete.");
+}
+
+void ScanBaseFile() {
+  ShowBaseHeader();
+  text::TextFile baseFile;
+  OpenBaseFile(baseFile);
+  CheckOpenBaseFile(baseFile);
+}
+
+void CheckOpenBaseFile(text::TextFile& baseFile) {
   BaseRepair repair;
   try {
     // Under /F the repair takes the file over before its first line is read: it moves the
@@ -58,11 +83,7 @@ void ScanBaseFile() {
 
     while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
     baseFile.Close();
-
-    ShowTotals();
-    platform::console::WriteLine();
-    platform::console::WriteLine();
-    platform::console::WriteLine("Base check complete.");
+    ShowBaseEnd();
 
     if (repair.Active()) repair.Finish();
   } catch (const platform::RunEnd&) {
@@ -77,6 +98,11 @@ void ScanBaseFile() {
 void CheckSelectedBases() {
   platform::DirectorySearch search;
   int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
+  // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
+  // repair changes the files it checks, so it goes file by file, as does a single file.
+  if (CheckAll && !FixNullDesc && found == platform::DosOk && CheckFoundBasesAhead(search)) {
+    return;
+  }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
     if (CheckAll && entryFound) BaseFileName = BasePath + search.Entry().name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/text_file.h"
+
 // The run over the selected base files.
 
 namespace checker {
@@ -19,5 +21,16 @@ void CheckCurrentLine();
 // totals line, the final totals and "Base check complete.". Ends the run with 1 "Can't open
 // base file" when it cannot be opened.
 void ScanBaseFile();
+
+// The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
+// The header of the check of BaseFileName, with the file's counters set to 0.
+void ShowBaseHeader();
+// Opens BaseFileName; ends the run with 1 "Can't open base file" when it cannot be opened.
+void OpenBaseFile(text::TextFile& baseFile);
+// Checks every line of the open base file (under /F with the repair), closes it and shows
+// its end.
+void CheckOpenBaseFile(text::TextFile& baseFile);
+// The final totals line and "Base check complete.".
+void ShowBaseEnd();
 
 }  // namespace checker

@@ -19,9 +19,9 @@ extern text::Text NullDescText;    // "No Desc"
 // The base file under check, or the search pattern; like the counters and the check state
 // below, held by each thread that checks base files.
 extern constinit thread_local text::Text BaseFileName;
-extern bool CheckAll;              // /A
-extern bool QuietNoCrc;            // /C
-extern bool FixNullDesc;           // /F
+extern bool CheckAll;     // /A
+extern bool QuietNoCrc;   // /C
+extern bool FixNullDesc;  // /F
 
 // Counters of the base file under check.
 extern constinit thread_local std::int32_t SessionCount;

@@ -1,5 +1,8 @@
 #include "platform/background_worker.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <system_error>
 
 namespace platform {
@@ -16,16 +19,21 @@ BackgroundWorker::~BackgroundWorker() {
 }
 
 void BackgroundWorker::Start(Job job, void* context) {
+  if (StartOnThread(job, context)) return;
   started_ = true;
+  outcome_ = job(context);
+  done_ = true;
+}
+
+bool BackgroundWorker::StartOnThread(Job job, void* context) {
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { Serve(); });
     } catch (const std::system_error&) {
-      outcome_ = job(context);
-      done_ = true;
-      return;
+      return false;
     }
   }
+  started_ = true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = job;
@@ -33,6 +41,7 @@ void BackgroundWorker::Start(Job job, void* context) {
     done_ = false;
   }
   changed_.notify_all();
+  return true;
 }
 
 int BackgroundWorker::Wait() {
@@ -58,6 +67,15 @@ void BackgroundWorker::Serve() {
     done_ = true;
     changed_.notify_all();
   }
+}
+
+unsigned ProcessorCount() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace platform

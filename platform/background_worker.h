@@ -24,6 +24,8 @@ class BackgroundWorker {
   // Starts job(context); a job started before must have been waited for. Where no thread can
   // be had the job runs here and now.
   void Start(Job job, void* context);
+  // The same, but where no thread can be had nothing is started and false is given.
+  bool StartOnThread(Job job, void* context);
   // Waits for the job started last and gives its outcome; 0 when there is none to wait for.
   int Wait();
   bool Busy() const { return started_; }
@@ -41,5 +43,8 @@ class BackgroundWorker {
   bool stopping_ = false;
   int outcome_ = 0;
 };
+
+// The number of processors this program may run on; at least 1.
+unsigned ProcessorCount();
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -39,7 +40,9 @@ struct Listing {
 
 constexpr long kTimeStampSlackNanoseconds = 50'000'000;
 
+// One for the program, shared by the threads that open files: each use holds the lock.
 struct Cache {
+  std::mutex lock;
   std::map<std::pair<dev_t, ino_t>, Listing> listings;
   std::size_t reads = 0;
   std::string folded;  // scratch space of lookups
@@ -146,15 +149,19 @@ const Listing* CurrentListing(const std::string& directory) {
   return &cache.listings.insert_or_assign(key, std::move(listing)).first->second;
 }
 
-// The first entry of directory that equals name ignoring case; nullptr when there is none.
-const std::string* FindIgnoringCase(const std::string& directory, std::string_view name) {
+// The first entry of directory that equals name ignoring case, into actual; false when there
+// is none.
+bool FindIgnoringCase(const std::string& directory, std::string_view name, std::string& actual) {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
   const Listing* listing = CurrentListing(directory);
-  if (listing == nullptr) return nullptr;
+  if (listing == nullptr) return false;
   std::string& folded = TheCache().folded;
   folded.assign(name);
   for (char& c : folded) c = FoldCase(c);
   auto found = listing->names.find(folded);
-  return found == listing->names.end() ? nullptr : &found->second.front();
+  if (found == listing->names.end()) return false;
+  actual = found->second.front();
+  return true;
 }
 
 Listing* CachedListingOf(const std::string& hostPath, struct stat& status) {
@@ -207,10 +214,12 @@ Resolution Resolve(std::string_view dosName) {
       if (rc != 0) {
         // Nothing below a missing component can exist: resolving stops there.
         if (error != ENOENT) return result;
-        const std::string* actual =
-            FindIgnoringCase(begin == 0 ? std::string(".") : path.substr(0, begin), component);
-        if (actual == nullptr) return result;
-        path.replace(begin, end - begin, *actual);  // same length: only the case differs
+        std::string actual;
+        if (!FindIgnoringCase(begin == 0 ? std::string(".") : path.substr(0, begin), component,
+                              actual)) {
+          return result;
+        }
+        path.replace(begin, end - begin, actual);  // same length: only the case differs
       }
     }
     begin = next;
@@ -242,6 +251,7 @@ int NotFoundError(const std::string& hostPath) {
 }
 
 void BeforeEntryChange(const std::string& hostPath) {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
   struct stat status {};
   Listing* listing = CachedListingOf(hostPath, status);
   if (listing != nullptr && !SameTime(listing->modified, status.st_mtim)) {
@@ -250,6 +260,7 @@ void BeforeEntryChange(const std::string& hostPath) {
 }
 
 void EntryAdded(const std::string& hostPath) {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
   struct stat status {};
   Listing* listing = CachedListingOf(hostPath, status);
   if (listing == nullptr) return;
@@ -258,6 +269,7 @@ void EntryAdded(const std::string& hostPath) {
 }
 
 void EntryRemoved(const std::string& hostPath) {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
   struct stat status {};
   Listing* listing = CachedListingOf(hostPath, status);
   if (listing == nullptr) return;
@@ -265,7 +277,10 @@ void EntryRemoved(const std::string& hostPath) {
   RecordOwnChange(*listing, status);
 }
 
-std::size_t ListingReads() { return TheCache().reads; }
+std::size_t ListingReads() {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
+  return TheCache().reads;
+}
 
 }  // namespace detail
 
@@ -289,6 +304,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void ForgetDirectoryCache() { TheCache().listings.clear(); }
+void ForgetDirectoryCache() {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
+  TheCache().listings.clear();
+}
 
 }  // namespace platform

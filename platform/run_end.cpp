@@ -8,12 +8,28 @@ namespace platform {
 
 void EndProgram(int exitCode) { throw RunEnd{exitCode}; }
 
+namespace {
+
+constinit thread_local std::string* keptReport = nullptr;
+
+}  // namespace
+
 void RuntimeError(int code, std::string_view operation, std::string_view name) {
   std::string line = "Runtime error " + std::to_string(code);
   if (!operation.empty()) line.append(" ").append(operation);
   if (!name.empty()) line.append(" ").append(name);
-  console::WriteLine(line);
-  throw RunEnd{code};
+  if (keptReport != nullptr) {
+    *keptReport = std::move(line);
+    throw RunEnd{code};
+  }
+  ReportAndEnd(line, code);
+}
+
+void KeepReportsOfThisThread(std::string* report) { keptReport = report; }
+
+void ReportAndEnd(std::string_view reportLine, int exitCode) {
+  if (!reportLine.empty()) console::WriteLine(reportLine);
+  throw RunEnd{exitCode};
 }
 
 int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv) {

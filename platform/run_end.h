@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Ending a run: the [[noreturn]] operations throw RunEnd; only main catches it, flushes the
@@ -18,6 +19,14 @@ struct RunEnd {
 // "Runtime error <code> <operation> <name>" and ends the run with the code as exit code.
 // operation is a short verb phrase such as "reading" or "writing".
 [[noreturn]] void RuntimeError(int code, std::string_view operation, std::string_view name);
+
+// A thread that works ahead of the main one writes nothing to the console: while it has set
+// a place for its reports (nullptr ends that), RuntimeError keeps its report line there
+// instead and throws as ever, and the main thread shows the report in its turn.
+void KeepReportsOfThisThread(std::string* report);
+// Writes reportLine as one console line (nothing when it is empty) and ends the run with
+// exitCode: a kept report, shown in its turn.
+[[noreturn]] void ReportAndEnd(std::string_view reportLine, int exitCode);
 
 // Runs body(), catching RunEnd; flushes the console and gives the exit code (0 when body returns).
 // A failed final flush gives 101.

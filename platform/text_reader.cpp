@@ -124,6 +124,7 @@ TextReader::TextReader(TextReader&& other) noexcept
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
       block_(std::move(other.block_)),
       ahead_(std::move(other.ahead_)),
+      readAhead_(std::exchange(other.readAhead_, true)),
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)) {}
 
@@ -137,6 +138,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
     block_ = std::move(other.block_);
     ahead_ = std::move(other.ahead_);
+    readAhead_ = std::exchange(other.readAhead_, true);
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
   }
@@ -207,7 +209,7 @@ bool TextReader::Fill() {
   }
   filled_ = block_.filled;
   // A file that fits in one block is read once; after a full block the next one may follow.
-  if (filled_ == kBlockSize) StartReadAhead();
+  if (filled_ == kBlockSize && readAhead_) StartReadAhead();
   return true;
 }
 

@@ -41,6 +41,10 @@ class TextReader {
 
   int error() const { return error_; }
 
+  // Off: every block is read when it is needed, on the caller's thread, into the one buffer
+  // (for a reader that runs on a thread of its own already). On at the start.
+  void SetReadAhead(bool on) { readAhead_ = on; }
+
   // Closes; gives a DOS error number (103 when not open). ReadLine on a reader that is not
   // open gives Failed with 103.
   int Close();
@@ -71,6 +75,7 @@ class TextReader {
   bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block
   Block block_;
   std::unique_ptr<ReadAhead> ahead_;
+  bool readAhead_ = true;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
 };

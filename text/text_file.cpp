@@ -102,6 +102,13 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
 }
 
 int NextLine(TextFile& file, Text& line, bool skipComments) {
+  const int got = NextLineOrFailure(file, line, skipComments);
+  // Taking a failed read for the end of the file would pass a half-read file as whole.
+  if (got < 0) platform::RuntimeError(file.ReadError(), "reading", file.Name().View());
+  return got;
+}
+
+int NextLineOrFailure(TextFile& file, Text& line, bool skipComments) {
   const std::size_t keep = file.observer_ ? SIZE_MAX : MaxTextLength;
   for (;;) {
     std::string_view wholeLine;
@@ -109,8 +116,7 @@ int NextLine(TextFile& file, Text& line, bool skipComments) {
       case platform::TextReader::Status::End:
         return 2;
       case platform::TextReader::Status::Failed:
-        // Taking a failed read for the end of the file would pass a half-read file as whole.
-        platform::RuntimeError(file.reader_.error(), "reading", file.name_.View());
+        return -1;
       case platform::TextReader::Status::Line:
         break;
     }
@@ -139,14 +145,20 @@ void TextFile::Flush() {
 }
 
 void TextFile::Close() {
+  const int result = CloseGivingError();
+  if (result != 0) platform::RuntimeError(result, "closing", name_.View());
+}
+
+int TextFile::CloseGivingError() {
   if (reader_.IsOpen()) {
     const int result = reader_.Close();
-    if (result != 0) platform::RuntimeError(result, "closing", name_.View());
+    if (result != 0) {
+      Discard();
+      return result;
+    }
   }
-  if (writer_.IsOpen()) {
-    const int result = writer_.Close();
-    if (result != 0) platform::RuntimeError(result, "closing", name_.View());
-  }
+  if (writer_.IsOpen()) return writer_.Close();
+  return 0;
 }
 
 int TextFile::ReopenForReading(std::string_view name) {

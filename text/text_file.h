@@ -37,6 +37,12 @@ class TextFile {
   void WriteLine(std::string_view line = {});
   // Closes; a failure ends the run with the I/O code. Nothing for a file that is not open.
   void Close();
+  // The same, giving the failure's DOS number (0 for none) instead of ending the run.
+  int CloseGivingError();
+  // Reads every block on the caller's thread (see platform::TextReader::SetReadAhead).
+  void ReadWithoutReadAhead() { reader_.SetReadAhead(false); }
+  // The DOS number of the last failed read.
+  int ReadError() const { return reader_.error(); }
   // Writes out what is buffered; a failure ends the run with the I/O code.
   void Flush();
 
@@ -52,7 +58,7 @@ class TextFile {
 
  private:
   friend bool OpenText(std::string_view, TextFile&, std::uint8_t);
-  friend int NextLine(TextFile&, Text&, bool);
+  friend int NextLineOrFailure(TextFile&, Text&, bool);
 
   Text name_;
   platform::TextReader reader_;
@@ -82,6 +88,9 @@ void SetIoResult(int dosError);
 // last one passed over). A failed read, or a file not open for reading, ends the run with the
 // I/O code (run-time error report) rather than passing for the end of the file.
 int NextLine(TextFile& file, Text& line, bool skipComments);
+// The same, except that a failed read gives -1 (ReadError() tells its DOS number) and does
+// not end the run.
+int NextLineOrFailure(TextFile& file, Text& line, bool skipComments);
 
 // The unit's start-up step: empties the saved-fields stack and puts the unit's state in its
 // initial values.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/directory_search.h"
+
+// Base files checked ahead. A run over many base files checks each of them on a thread of its
+// own, several at once, while the main thread shows the one whose turn it is. What a file's
+// check would show and log is kept in its journal, and replayed by the main thread in the
+// file's turn: the console text, the check log, the exit code and the files left are those of
+// checking the files one after another.
+
+namespace checker {
+
+// How many base files are checked ahead at once: one for each processor beyond the one the
+// main thread keeps busy, at most six (each holds a read buffer and its journal); 0 on a
+// single processor.
+unsigned FilesCheckedAhead();
+
+// Checks the files that the search has found, from the entry it stands on, as the run over
+// the selected bases does under /A (BasePath + the name found), each ahead of its turn.
+// False, with nothing done, when no file can be checked ahead.
+bool CheckFoundBasesAhead(platform::DirectorySearch& search);
+
+}  // namespace checker
