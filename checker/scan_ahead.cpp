@@ -20,7 +20,7 @@ namespace checker {
 
 namespace {
 
-constexpr unsigned kMostAhead = 6;
+constexpr unsigned kMostAhead = 12;
 // Room for a journal that runs ahead of its turn. A file without faults fills little of it:
 // lines of one kind in a row are one event.
 constexpr std::size_t kJournalRoom = 64 * 1024;

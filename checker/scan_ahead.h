@@ -11,8 +11,8 @@
 namespace checker {
 
 // How many base files are checked ahead at once: one for each processor beyond the one the
-// main thread keeps busy, at most six (each holds a read buffer and its journal); 0 on a
-// single processor.
+// main thread keeps busy, at most twelve, a year of monthly bases (each holds a read buffer
+// and its journal); 0 on a single processor.
 unsigned FilesCheckedAhead();
 
 // Checks the files that the search has found, from the entry it stands on, as the run over

@@ -80,11 +80,18 @@ class CountText {
  public:
   CountText() { Render(); }
 
-  void Set(std::int32_t value) {
-    if (value == value_) return;
+  // Sets the count. True when its text kept its length and, if it changed, changed in its
+  // last digit only, which is then written at placed, where the text stands in a line too.
+  bool Set(std::int32_t value, char* placed) {
+    if (value == value_) return true;
     const bool nextUp = value_ >= 0 && value_ < INT32_MAX && value == value_ + 1;
     value_ = value;
-    if (!nextUp || !CountUp()) Render();
+    if (nextUp && CountUp()) {
+      placed[length_ - 1] = static_cast<char>(text_[length_ - 1]);
+      return true;
+    }
+    Render();
+    return false;
   }
 
   // The text padded with blanks to CountWidth: 16 bytes are written at out, and the width of
@@ -135,31 +142,43 @@ TotalsText TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t fi
 
 namespace {
 
-// The totals line drawn last, with the texts of its counts.
+// The totals line drawn last, after a carriage return, with the texts of its counts. From one
+// line to the next a count mostly grows by one in its last digit: that digit is changed in
+// place, and the line is put together anew only when a count's text changes otherwise.
 class TotalsDisplay {
  public:
+  TotalsDisplay() { Compose(); }
+
   std::string_view Line(std::int32_t lines, std::int32_t sessions, std::int32_t files,
                         std::int32_t errors) {
-    counts_[0].Set(lines);
-    counts_[1].Set(sessions);
-    counts_[2].Set(files);
-    counts_[3].Set(errors);
-    char* out = chars_;
-    out = AppendPadded(Append(out, " Lines : "), counts_[0]);
-    out = AppendPadded(Append(out, " Sessions : "), counts_[1]);
-    out = AppendPadded(Append(out, " Files : "), counts_[2]);
-    out = AppendPadded(Append(out, " Errors : "), counts_[3]);
-    return std::string_view(chars_, static_cast<std::size_t>(out - chars_));
+    bool inPlace = counts_[0].Set(lines, chars_ + at_[0]);
+    inPlace &= counts_[1].Set(sessions, chars_ + at_[1]);
+    inPlace &= counts_[2].Set(files, chars_ + at_[2]);
+    inPlace &= counts_[3].Set(errors, chars_ + at_[3]);
+    if (!inPlace) Compose();
+    return std::string_view(chars_, length_);
   }
 
  private:
-  static char* AppendPadded(char* out, const CountText& count) {
-    return out + count.WritePadded(out);
+  void Compose() {
+    static constexpr std::string_view kLabels[4] = {
+        " Lines : ", " Sessions : ", " Files : ", " Errors : "};
+    char* out = chars_;
+    *out++ = '\r';
+    for (std::size_t k = 0; k < 4; ++k) {
+      out = Append(out, kLabels[k]);
+      at_[k] = static_cast<std::size_t>(out - chars_);
+      out += counts_[k].WritePadded(out);
+    }
+    length_ = static_cast<std::size_t>(out - chars_);
   }
 
   CountText counts_[4];
-  // Four labels (40 characters), four counts of at most 11 characters, 16 bytes of room.
-  char chars_[40 + 4 * 11 + 16];
+  std::size_t at_[4] = {};  // where each count's text starts in chars_
+  std::size_t length_ = 0;
+  // The carriage return, four labels (40 characters), four counts of at most 11 characters,
+  // 16 bytes of room.
+  char chars_[1 + 40 + 4 * 11 + 16];
 };
 
 TotalsDisplay display;
@@ -167,7 +186,7 @@ TotalsDisplay display;
 }  // namespace
 
 void ShowTotals() {
-  platform::console::MoveToColumn1();
+  // The line starts with the carriage return that takes the cursor to column 1.
   platform::console::Write(display.Line(text::LineCount, SessionCount, FileCount, ErrorCount));
 }
 

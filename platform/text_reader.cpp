@@ -22,6 +22,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
+// Without read-ahead only this much of the block is read at a time, and of its memory used.
+constexpr std::size_t kBlockSizeWithoutReadAhead = 64 * 1024;
 constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
 constexpr char kCtrlZ = 26;
 
@@ -198,7 +200,8 @@ bool TextReader::Fill() {
     if (ahead_->got == 0) return false;
     std::swap(block_, ahead_->block);
   } else {
-    const ssize_t got = ReadOnce(fd_, block_.chars.get(), kBlockSize);
+    const ssize_t got =
+        ReadOnce(fd_, block_.chars.get(), readAhead_ ? kBlockSize : kBlockSizeWithoutReadAhead);
     if (got < 0) {
       error_ = DosErrorFromErrno(errno, FileOperation::Read);
       return false;

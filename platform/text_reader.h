@@ -41,8 +41,9 @@ class TextReader {
 
   int error() const { return error_; }
 
-  // Off: every block is read when it is needed, on the caller's thread, into the one buffer
-  // (for a reader that runs on a thread of its own already). On at the start.
+  // Off: every block is read when it is needed, on the caller's thread, into the one buffer,
+  // and blocks are a quarter of the size: for one of several readers that each run on a thread
+  // of their own already, which then hold little memory. On at the start.
   void SetReadAhead(bool on) { readAhead_ = on; }
 
   // Closes; gives a DOS error number (103 when not open). ReadLine on a reader that is not
