@@ -18,7 +18,7 @@ constexpr std::size_t kPieceLineLength = 256;
 // A line that is split where it stands is read in aligned blocks of 16 bytes, the first from
 // before its start and the last past its end. An aligned block never crosses into another
 // page, so these reads cannot fault, and the bytes outside the line are never used; the
-// address checker is told that they are meant.
+// address and thread checkers are told that they are meant.
 constexpr std::size_t kPieceWords = (kPieceLineLength + 15 + 63) / 64;
 
 // The bit sets of a line read in place: bit lead + i stands for character i, where lead is the
@@ -62,9 +62,11 @@ int DelimiterMask(const KindTable& table, __m128i block) {
 // and copies each block to copy and, with kUpper, to upper with letters a to z upper-cased.
 // kCompares compare vectors are used.
 template <bool kUpper, int kCompares>
-[[gnu::no_sanitize_address]] void ReadBlocks(const KindTable& table, const char* first,
-                                             std::size_t lead, std::size_t end, char* copy,
-                                             char* upper, LineBits& bits) {
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] void ReadBlocks(const KindTable& table,
+                                                                      const char* first,
+                                                                      std::size_t lead,
+                                                                      std::size_t end, char* copy,
+                                                                      char* upper, LineBits& bits) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   std::uint64_t delimiterWord = 0;
@@ -187,10 +189,8 @@ std::size_t WritePlaces(std::uint64_t bits, std::size_t from, std::size_t bytes,
 // stand where they are in the block's copy of the line (the fields in its upper-cased copy,
 // when kUpper). The line must not lie in the block. Gives the number of fields.
 template <bool kUpper>
-[[KV_PIECES_CLONES gnu::no_sanitize_address]] int ScanPiecesOf(FieldBlock& block,
-                                                               const KindTable& table,
-                                                               const char* line, std::size_t n,
-                                                               bool quotesCount) {
+[[ KV_PIECES_CLONES gnu::no_sanitize_address, gnu::no_sanitize_thread ]] int ScanPiecesOf(
+    FieldBlock& block, const KindTable& table, const char* line, std::size_t n, bool quotesCount) {
   char* const copy = block.chars + detail::kFieldLineAt;
   char* const upper = block.chars;
   std::uint16_t* const ends = block.ends.data();
@@ -278,8 +278,8 @@ template <bool kUpper>
 
 #if defined(__SSE2__)
 
-[[gnu::no_sanitize_address]] int ShortLineOf(FieldBlock& block, const KindTable& table,
-                                             const char* line, std::size_t n, bool upperCase) {
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] int ShortLineOf(
+    FieldBlock& block, const KindTable& table, const char* line, std::size_t n, bool upperCase) {
   const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
   const unsigned valid = (1u << n) - 1;
   const auto quotes =
