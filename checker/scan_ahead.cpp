@@ -21,8 +21,8 @@ namespace checker {
 namespace {
 
 constexpr unsigned kMostAhead = 12;
-// Room for a journal that runs ahead of its turn. A file without faults fills little of it:
-// lines of one kind in a row are one event.
+// Room for a journal that runs ahead of its turn; a check that fills it waits for its turn.
+// A file without faults fills little of it: lines of one kind in a row are one step.
 constexpr std::size_t kJournalRoom = 64 * 1024;
 
 // One base file checked ahead: what its thread is given, and what it hands back.
@@ -114,7 +114,6 @@ class AheadChecks {
     for (unsigned slot = 0; slot < count_; ++slot) workers_[slot].Wait();
   }
 
-  unsigned Count() const { return count_; }
   AheadCheck& Check(unsigned slot) { return checks_[slot]; }
 
   void Start(unsigned slot, text::Text name) {
