@@ -34,16 +34,6 @@ constexpr unsigned char kNotOpened = kOther | 4;
 // The batch of steps put at once.
 constexpr std::size_t kBatchSize = 4096;
 
-// Takes lines counted lines of one kind in a row: each is read, its totals line drawn, and it
-// is counted in count.
-void DrawCountedLines(std::uint32_t lines, std::int32_t& count) {
-  for (std::uint32_t i = 0; i < lines; ++i) {
-    ++text::LineCount;
-    ShowTotals();
-    ++count;
-  }
-}
-
 }  // namespace
 
 CheckJournal::CheckJournal(platform::HandOverQueue& events, platform::HandOverQueue& startVersion)
@@ -172,10 +162,10 @@ void JournalReplay::Replay(platform::HandOverQueue& startVersion) {
     const std::uint32_t lines = step & kMostInStep;
     switch (step & kKindMask) {
       case kSessionLines:
-        DrawCountedLines(lines, SessionCount);
+        ShowTotalsOfLines(lines, SessionCount);
         continue;
       case kFileLines:
-        DrawCountedLines(lines, FileCount);
+        ShowTotalsOfLines(lines, FileCount);
         continue;
       case kLinesRead:
         text::LineCount += static_cast<std::int32_t>(lines);

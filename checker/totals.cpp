@@ -179,6 +179,7 @@ class TotalsDisplay {
   // The carriage return, four labels (40 characters), four counts of at most 11 characters,
   // 16 bytes of room.
   char chars_[1 + 40 + 4 * 11 + 16];
+  static_assert(sizeof chars_ <= 128);
 };
 
 TotalsDisplay display;
@@ -188,6 +189,27 @@ TotalsDisplay display;
 void ShowTotals() {
   // The line starts with the carriage return that takes the cursor to column 1.
   platform::console::Write(display.Line(text::LineCount, SessionCount, FileCount, ErrorCount));
+}
+
+void ShowTotalsOfLines(std::uint32_t lines, std::int32_t& count) {
+  // The lines are gathered and written in pieces: this draws a whole run of a base file.
+  constexpr std::size_t kPiece = 16 * 1024;
+  constexpr std::size_t kMostLine = 128;  // a totals line and its carriage return fit
+  char piece[kPiece];
+  std::size_t used = 0;
+  for (std::uint32_t i = 0; i < lines; ++i) {
+    ++text::LineCount;
+    const std::string_view line =
+        display.Line(text::LineCount, SessionCount, FileCount, ErrorCount);
+    if (used + kMostLine > kPiece) {
+      platform::console::Write(std::string_view(piece, used));
+      used = 0;
+    }
+    std::memcpy(piece + used, line.data(), line.size());
+    used += line.size();
+    ++count;
+  }
+  platform::console::Write(std::string_view(piece, used));
 }
 
 }  // namespace checker

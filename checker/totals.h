@@ -26,4 +26,9 @@ TotalsText TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t fi
 // counters, without ending the line.
 void ShowTotals();
 
+// For each of lines counted lines in a row: LineCount is counted up, the totals line drawn as
+// ShowTotals draws it, and count (the counter of the lines' kind) counted up. The bytes are
+// those of as many calls of ShowTotals.
+void ShowTotalsOfLines(std::uint32_t lines, std::int32_t& count);
+
 }  // namespace checker

@@ -102,5 +102,31 @@ TEST_F(ShowTotalsTest, EveryRedrawShowsTheCountsOfThatMoment) {
   }
 }
 
+TEST_F(ShowTotalsTest, ARunOfLinesIsDrawnAsThatManyRedraws) {
+  // Runs across every change of width, and one longer than a piece of the output.
+  const std::int32_t starts[] = {0, 95, 999990, 999999995};
+  for (const std::int32_t start : starts) {
+    for (const std::uint32_t lines : {1u, 30u, 1000u}) {
+      text::LineCount = start;
+      SessionCount = 7;
+      FileCount = start;
+      ErrorCount = 3;
+      std::string expected;
+      for (std::uint32_t i = 0; i < lines; ++i) {
+        ++text::LineCount;
+        ShowTotals();
+        ++FileCount;
+        expected += platform::console::TakeCaptured();
+      }
+      text::LineCount = start;
+      FileCount = start;
+      ShowTotalsOfLines(lines, FileCount);
+      EXPECT_EQ(platform::console::TakeCaptured(), expected) << start << " " << lines;
+      EXPECT_EQ(FileCount, start + static_cast<std::int32_t>(lines));
+      EXPECT_EQ(text::LineCount, start + static_cast<std::int32_t>(lines));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace checker
