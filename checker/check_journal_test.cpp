@@ -138,7 +138,7 @@ TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
   };
   const Case cases[] = {
       {100, "Runtime error 100 reading BASES\\X.KVB",
-       "\r Lines : 2      Sessions : 0      Files : 0      Errors : 0     "
+       "\r Lines : 2      Sessions : 0      Files : 0      Errors : 0     \n"
        "Runtime error 100 reading BASES\\X.KVB\n"},
       {203, "", "\r Lines : 2      Sessions : 0      Files : 0      Errors : 0     "},
   };

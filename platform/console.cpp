@@ -29,6 +29,7 @@ struct Console {
   std::size_t used = 0;
   bool terminal = false;
   bool capturing = false;
+  bool atLineStart = true;  // the last byte written ended a line (or nothing has been written)
   std::string captured;
   std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
   // Off a terminal a full buffer is written out by a thread of its own while the next one
@@ -102,6 +103,7 @@ void Start() {
 
 void Write(std::string_view text) {
   Console& console = TheConsole();
+  if (!text.empty()) console.atLineStart = text.back() == '\n';
   if (console.capturing) {
     console.captured.append(text);
     return;
@@ -124,6 +126,10 @@ void Write(std::string_view text) {
 void WriteLine(std::string_view text) {
   Write(text);
   Write("\n");
+}
+
+void StartOwnLine() {
+  if (!TheConsole().atLineStart) Write("\n");
 }
 
 void ClearWindow() {

@@ -16,6 +16,10 @@ void Start();
 void Write(std::string_view text);
 void WriteLine(std::string_view text = {});
 
+// Ends the line the cursor stands in when it is not at the start of one (a totals line drawn
+// in place, say), so that what is written next starts on a row of its own.
+void StartOwnLine();
+
 // Clears the window and puts the cursor at its top-left corner: on a terminal the ANSI home
 // and clear sequences, otherwise nothing.
 void ClearWindow();

@@ -28,7 +28,10 @@ void RuntimeError(int code, std::string_view operation, std::string_view name) {
 void KeepReportsOfThisThread(std::string* report) { keptReport = report; }
 
 void ReportAndEnd(std::string_view reportLine, int exitCode) {
-  if (!reportLine.empty()) console::WriteLine(reportLine);
+  if (!reportLine.empty()) {
+    console::StartOwnLine();
+    console::WriteLine(reportLine);
+  }
   throw RunEnd{exitCode};
 }
 
