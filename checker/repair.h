@@ -1,14 +1,19 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/ending_signals.h"
+#include "platform/file_replacement.h"
+#include "platform/text_reader.h"
 #include "text/text.h"
 #include "text/text_file.h"
 
-// The null-description repair under /F: the base file is moved aside to its temporary name,
-// read back from there, and copied line by line to a new file under its own name with the
-// first empty quotes of each line replaced.
+// The null-description repair under /F. The repaired lines go to a copy beside the base file;
+// the base file is kept under its temporary name (a second name of the same file), and the
+// copy takes the base file's name when the check of the file is over. Until that moment the
+// base file's own name holds the base as it was, whatever ends the run.
 
 namespace checker {
 
@@ -17,41 +22,72 @@ namespace checker {
 // "." and the extension appended. Directory parts are never touched, whatever dots they hold.
 text::Text ChangeExtension(std::string_view name, std::string_view extension);
 
-// The line as it goes to the repaired base file: a comment line (first character ";")
-// unchanged, any other line with its first empty quotes replaced by replacement.
+// The repair of a line as its bytes come, in pieces of any size: the first empty quotes of a
+// line are replaced, unless the line is a comment (first character ";"), which goes over as it
+// is. What may still be the start of empty quotes (one quote at the end of a piece) is held
+// back until the next piece or the end of the line.
+class NullDescriptionFilter {
+ public:
+  explicit NullDescriptionFilter(std::string replacement) : replacement_(std::move(replacement)) {}
+  // Appends to out what bytes, the next piece of the line, give.
+  void Piece(std::string_view bytes, std::string& out);
+  // Appends what was held back, then CR LF; the next piece starts a new line.
+  void EndOfLine(std::string& out);
+
+ private:
+  std::string replacement_;
+  bool lineStart_ = true;
+  bool passOn_ = false;  // a comment, or the empty quotes already replaced
+  bool heldQuote_ = false;
+};
+
+// The whole line as the repair writes it, without its line end.
 std::string RepairedLine(std::string_view wholeLine, std::string_view replacement);
 
-// One base file's repair, from the moment the base file has been opened for reading until its
-// new copy is closed. If the run ends while a repair is under way (a failed write, a failed
-// read, a fatal error), Abandon puts the original back under its own name.
-class BaseRepair {
+// One base file's repair, from the moment the base file has been opened for reading until the
+// copy has taken its place. While it is under way the ending signals are held: they end the
+// run at the next piece of a line, once the copy and the temporary name are gone again.
+class BaseRepair final : private platform::LinePieceSink {
  public:
-  // baseFile is open for reading on baseFileName. Closes it, moves the file to its temporary
-  // name (a taken temporary name ends the run with the I/O code, the base file untouched),
-  // reopens baseFile on the temporary name, creates the new base file, and makes every line
-  // read from baseFile go to the new base file through RepairCopy.
+  BaseRepair() = default;
+  ~BaseRepair() { Abandon(); }
+
+  // baseFile is open for reading on baseFileName, nothing read yet. Creates the copy with the
+  // base file's owner, group and mode (refused: one line, exit code 5), keeps the base file
+  // under its temporary name (a name taken in any case: the run-time error 5 report, as a
+  // refused rename gives it), and makes every line read from baseFile go to the copy.
   void Begin(text::TextFile& baseFile, std::string_view baseFileName,
              std::string_view nullDescText);
 
-  // Writes line (whole, as read) to the new base file, repaired.
-  void RepairCopy(std::string_view wholeLine);
-
-  // Closes the new base file; the temporary file stays as the state before the repair.
+  // The copy takes the base file's name. A base file changed since it was opened (another
+  // program appended to it or replaced it) is left as it is: one line, exit code 33. A failed
+  // write ends the run with the I/O code (run-time error report).
   void Finish();
 
-  // The run is ending before Finish: removes the partial copy and renames the temporary file
-  // back to the base file's name. Never throws.
+  // The run is ending before Finish: removes the copy and the temporary name this repair
+  // made, so that the base file stands as it was. Never throws.
   void Abandon() noexcept;
+  // After Abandon, for a run that ends otherwise than by a signal: the line that says the
+  // base file was left as it was, and what to do when an earlier backup stood in the way.
+  void ShowWhatWasLeft() const;
 
   bool Active() const { return active_; }
 
  private:
+  void Piece(std::string_view bytes) override;
+  void EndOfLine() override;
+  void WriteToCopy(const std::string& bytes);
+  [[noreturn]] void EndByRecordedSignal() const;
+
   bool active_ = false;
-  bool moved_ = false;
+  bool told_ = false;            // the base file's state has been told already
+  bool backupInTheWay_ = false;  // the temporary name was taken
   text::Text baseName_;
   text::Text temporaryName_;
-  std::string replacement_;
-  text::TextFile newBase_;
+  NullDescriptionFilter filter_{std::string()};
+  std::string repaired_;
+  platform::FileReplacement replacement_;
+  std::unique_ptr<platform::EndingSignalsHeld> signalsHeld_;
 };
 
 }  // namespace checker

@@ -1,6 +1,7 @@
 #include "checker/scan.h"
 
 #include "checker/check_journal.h"
+#include "checker/leftovers.h"
 #include "checker/record_checks.h"
 #include "checker/repair.h"
 #include "checker/scan_ahead.h"
@@ -9,6 +10,8 @@
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/ending_signals.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
 #include "text/fields.h"
@@ -53,11 +56,14 @@ void ShowBaseHeader() {
   ResetFileCounters();
 }
 
-void OpenBaseFile(text::TextFile& baseFile) {
+void OpenBaseFile(text::TextFile& baseFile, const platform::ReplacementLeftovers& leftovers) {
   text::CurrentTask = "Open base file";
   if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
     text::FatalError(1, false, "Can't open base file");
   }
+  // Under /F the run has the base directory to itself (its lock), so it may clear away what
+  // an interrupted repair left; a check that only reads names it.
+  ShowRepairLeftovers(baseFile, leftovers, FixNullDesc);
 }
 
 void ShowBaseEnd() {
@@ -67,18 +73,18 @@ void ShowBaseEnd() {
   platform::console::WriteLine("Base check complete.");
 }
 
-void ScanBaseFile() {
+void ScanBaseFile(const platform::ReplacementLeftovers& leftovers) {
   ShowBaseHeader();
   text::TextFile baseFile;
-  OpenBaseFile(baseFile);
+  OpenBaseFile(baseFile, leftovers);
   CheckOpenBaseFile(baseFile);
 }
 
 void CheckOpenBaseFile(text::TextFile& baseFile) {
   BaseRepair repair;
   try {
-    // Under /F the repair takes the file over before its first line is read: it moves the
-    // file aside, reads it back from there and copies every line it reads.
+    // Under /F the repair takes the file over before its first line is read: every line read
+    // goes to its copy as well.
     if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
 
     while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
@@ -86,9 +92,12 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
     ShowBaseEnd();
 
     if (repair.Active()) repair.Finish();
-  } catch (const platform::RunEnd&) {
-    // Whatever ends the run half-way through a repair, the base file keeps what it held.
+  } catch (...) {
+    // Whatever ends the run half-way through a repair (memory that cannot be had included),
+    // the base file keeps what it held.
+    const bool repairing = repair.Active();
     repair.Abandon();
+    if (repairing && platform::RecordedSignal() == 0) repair.ShowWhatWasLeft();
     throw;
   }
 
@@ -96,17 +105,19 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
 }
 
 void CheckSelectedBases() {
+  const platform::ReplacementLeftovers leftovers(platform::DirectoryPart(BaseFileName.View()));
   platform::DirectorySearch search;
   int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.
-  if (CheckAll && !FixNullDesc && found == platform::DosOk && CheckFoundBasesAhead(search)) {
+  if (CheckAll && !FixNullDesc && found == platform::DosOk &&
+      CheckFoundBasesAhead(search, leftovers)) {
     return;
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
     if (CheckAll && entryFound) BaseFileName = BasePath + search.Entry().name;
-    ScanBaseFile();
+    ScanBaseFile(leftovers);
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_replacement.h"
 #include "text/text_file.h"
 
 // The run over the selected base files.
@@ -17,18 +18,21 @@ void CheckSelectedBases();
 // as a session line (field 0 "------") or a file line.
 void CheckCurrentLine();
 
-// Checks the base file BaseFileName: its header, every line with its checks and the redrawn
-// totals line, the final totals and "Base check complete.". Ends the run with 1 "Can't open
-// base file" when it cannot be opened.
-void ScanBaseFile();
+// Checks the base file BaseFileName: its header, what an interrupted repair left beside it
+// (leftovers, found once for the run's base directory), every line with its checks and the
+// redrawn totals line, the final totals and "Base check complete.". Ends the run with 1
+// "Can't open base file" when it cannot be opened.
+void ScanBaseFile(const platform::ReplacementLeftovers& leftovers);
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
 // The header of the check of BaseFileName, with the file's counters set to 0.
 void ShowBaseHeader();
-// Opens BaseFileName; ends the run with 1 "Can't open base file" when it cannot be opened.
-void OpenBaseFile(text::TextFile& baseFile);
+// Opens BaseFileName and shows what an interrupted repair left beside it (under /F removing
+// it); ends the run with 1 "Can't open base file" when it cannot be opened.
+void OpenBaseFile(text::TextFile& baseFile, const platform::ReplacementLeftovers& leftovers);
 // Checks every line of the open base file (under /F with the repair), closes it and shows
-// its end.
+// its end. Whatever ends the run during a repair, the base file keeps what it held, and a
+// line says so (unless a signal ends the run).
 void CheckOpenBaseFile(text::TextFile& baseFile);
 // The final totals line and "Base check complete.".
 void ShowBaseEnd();

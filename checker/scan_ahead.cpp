@@ -75,16 +75,16 @@ int CheckAhead(void* context) {
 }
 
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
-void ShowInTurn(AheadCheck& check) {
+void ShowInTurn(AheadCheck& check, const platform::ReplacementLeftovers& leftovers) {
   BaseFileName = check.name;
   if (!check.onThread) {
-    ScanBaseFile();
+    ScanBaseFile(leftovers);
     return;
   }
   ShowBaseHeader();
   // Opened here as well, so that the run goes on, or ends, as it would here and now.
   text::TextFile baseFile;
-  OpenBaseFile(baseFile);
+  OpenBaseFile(baseFile, leftovers);
   JournalReplay replay(check.events);
   if (!replay.FileOpened()) {
     CheckOpenBaseFile(baseFile);
@@ -142,7 +142,8 @@ unsigned FilesCheckedAhead() {
   return std::min(processors - 1, kMostAhead);
 }
 
-bool CheckFoundBasesAhead(platform::DirectorySearch& search) {
+bool CheckFoundBasesAhead(platform::DirectorySearch& search,
+                          const platform::ReplacementLeftovers& leftovers) {
   const unsigned count = FilesCheckedAhead();
   if (count == 0) return false;
   AheadChecks ahead(count);
@@ -160,7 +161,7 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search) {
   while (started < count && startNext(started)) ++started;
   for (unsigned turn = 0; turn < started; ++turn) {
     const unsigned slot = turn % count;
-    ShowInTurn(ahead.Check(slot));
+    ShowInTurn(ahead.Check(slot), leftovers);
     ahead.Wait(slot);
     if (startNext(slot)) ++started;
   }

@@ -13,9 +13,11 @@ enum DosError : int {
   DosNotEnoughMemory = 8,
   DosNotSameDevice = 17,
   DosNoMoreFiles = 18,
+  DosLockViolation = 33,  // a file changed by another program while this run worked on it
   DosReadFault = 100,
   DosWriteFault = 101,
   DosFileNotOpen = 103,  // an operation on a file that is not open
+  DosHeapOverflow = 203,  // the run time's code for memory that cannot be had
 };
 
 // What the failing operation was: the same errno means a read fault for a read and a write

@@ -1,8 +1,11 @@
 #include "platform/run_end.h"
 
+#include <new>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_error.h"
+#include "platform/ending_signals.h"
 
 namespace platform {
 
@@ -38,10 +41,27 @@ void ReportAndEnd(std::string_view reportLine, int exitCode) {
 int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv) {
   int exitCode = 0;
   try {
-    console::Start();
-    exitCode = body(argc, argv);
+    try {
+      console::Start();
+      exitCode = body(argc, argv);
+    } catch (const std::bad_alloc&) {
+      // Memory that cannot be had ends the run as the run-time error it was on DOS; the
+      // files have been put right by their owners on the way out.
+      exitCode = DosHeapOverflow;
+      console::StartOwnLine();
+      console::WriteLine("Runtime error 203");
+    }
   } catch (const RunEnd& end) {
     exitCode = end.exitCode;
+  }
+  if (const int signal = RecordedSignal(); signal != 0) {
+    // The run was cut short by a signal once its files were safe: it ends as the signal
+    // would have ended it, with what is written on the console out if the console takes it.
+    try {
+      console::Flush();
+    } catch (const RunEnd&) {
+    }
+    EndBySignal(signal);
   }
   try {
     console::Flush();

@@ -29,7 +29,9 @@ void KeepReportsOfThisThread(std::string* report);
 [[noreturn]] void ReportAndEnd(std::string_view reportLine, int exitCode);
 
 // Runs body(), catching RunEnd; flushes the console and gives the exit code (0 when body returns).
-// A failed final flush gives 101.
+// A failed final flush gives 101. Memory that cannot be had (std::bad_alloc) ends the run with
+// the line "Runtime error 203" and exit code 203. A run during which an ending signal was
+// recorded (see ending_signals.h) ends by that signal once body has returned or thrown.
 int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv);
 
 }  // namespace platform

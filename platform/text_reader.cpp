@@ -121,6 +121,7 @@ TextReader::TextReader() = default;
 
 TextReader::TextReader(TextReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
       error_(std::exchange(other.error_, 0)),
       ended_(std::exchange(other.ended_, false)),
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
@@ -135,6 +136,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     StopReadAhead();
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
     error_ = std::exchange(other.error_, 0);
     ended_ = std::exchange(other.ended_, false);
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
@@ -172,6 +174,7 @@ int TextReader::Open(std::string_view dosName) {
     return DosErrorFromErrno(error, FileOperation::Open);
   }
   fd_ = fd;
+  path_ = std::move(path);
   block_.Allocate();
   return DosOk;
 }
@@ -225,6 +228,11 @@ TextReader::Status TextReader::ReadLine(std::string& line, std::size_t keep) {
 
 TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spill,
                                         std::size_t keep) {
+  return ReadLine(line, spill, keep, nullptr);
+}
+
+TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spill,
+                                        std::size_t keep, LinePieceSink* pieces) {
   line = {};
   if (fd_ >= 0 && error_ == 0 && !ended_ && position_ < filled_) {
     const char* const chars = block_.chars.get();
@@ -248,16 +256,22 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
           skipLineFeed_ = true;
         }
       }
+      if (pieces != nullptr) {
+        pieces->Piece(std::string_view(chars + start, length));
+        pieces->EndOfLine();
+      }
       line = std::string_view(chars + start, std::min(length, keep));
       return Status::Line;
     }
   }
-  const Status status = ReadLineAcrossBlocks(spill, keep);
+  const Status status = ReadLineAcrossBlocks(spill, keep, pieces);
+  if (status == Status::Line && pieces != nullptr) pieces->EndOfLine();
   line = spill;
   return status;
 }
 
-TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep) {
+TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep,
+                                                    LinePieceSink* pieces) {
   line.clear();
   if (fd_ < 0) {
     error_ = DosFileNotOpen;
@@ -284,6 +298,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
     const std::size_t length = stop - position_;
     if (length > 0) {
       started = true;
+      if (pieces != nullptr) pieces->Piece(std::string_view(chars + position_, length));
       std::size_t room = keep - std::min(keep, line.size());
       line.append(chars + position_, std::min(length, room));
     }

@@ -13,6 +13,18 @@
 
 namespace platform {
 
+// Takes the bytes of lines as a reader reads them, for a copy that must not hold a whole line
+// (a line may be longer than memory): a line comes as pieces of at most a block, in order,
+// then its end.
+class LinePieceSink {
+ public:
+  virtual void Piece(std::string_view bytes) = 0;
+  virtual void EndOfLine() = 0;
+
+ protected:
+  ~LinePieceSink() = default;
+};
+
 class TextReader {
  public:
   enum class Status { Line, End, Failed };
@@ -38,6 +50,9 @@ class TextReader {
   // in it, otherwise into spill, which then holds it. The view is good until the next call
   // (or until spill changes); it is empty with End and Failed.
   Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep);
+  // The same, also handing every byte of the line, however long, to pieces (when not null).
+  Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep,
+                  LinePieceSink* pieces);
 
   int error() const { return error_; }
 
@@ -68,9 +83,13 @@ class TextReader {
   bool Fill();
   void StartReadAhead();
   void StopReadAhead();
-  Status ReadLineAcrossBlocks(std::string& line, std::size_t keep);
+  Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, LinePieceSink* pieces);
+  friend class FileReplacement;
+  friend class ReplacementLeftovers;
+  friend bool IsSameFile(const TextReader& file, std::string_view dosName);
 
   int fd_ = -1;
+  std::string path_;  // the host path of the entry opened
   int error_ = 0;
   bool ended_ = false;
   bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block

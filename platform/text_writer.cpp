@@ -105,6 +105,20 @@ int TextWriter::Flush() {
   return error_;
 }
 
+int TextWriter::Sync() {
+  if (int result = Flush(); result != 0) return result;
+  if (::fsync(fd_) != 0) error_ = DosErrorFromErrno(errno, FileOperation::Write);
+  return error_;
+}
+
+void TextWriter::Adopt(int fd) {
+  if (fd_ >= 0) Close();
+  fd_ = fd;
+  error_ = 0;
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+}
+
 int TextWriter::Close() {
   if (fd_ < 0) return DosFileNotOpen;
   int result = Flush();

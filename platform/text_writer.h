@@ -32,10 +32,16 @@ class TextWriter {
   int WriteLine(std::string_view line);
   // Writes out what is buffered.
   int Flush();
+  // Writes out what is buffered and flushes it to the disk.
+  int Sync();
   // Flushes and closes; gives a DOS error number.
   int Close();
 
  private:
+  friend class FileReplacement;
+  // Takes over fd, a file just opened for writing.
+  void Adopt(int fd);
+
   int fd_ = -1;
   int error_ = 0;
   std::vector<char> buffer_;

@@ -25,6 +25,15 @@ bool HasContent(const Text& line) {
   return false;
 }
 
+void ShowOpenReport(std::string_view name, std::string_view failure) {
+  platform::console::ClearWindow();
+  std::string report = "RUXA report: Cannot open file  ";
+  report.append(name);
+  report.append(" : ");
+  report.append(failure);
+  platform::console::WriteLine(report);
+}
+
 }  // namespace
 
 void SetIoResult(int dosError) { pendingIoResult = dosError; }
@@ -91,14 +100,13 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
   }
   file.openError_ = failure.Empty() ? 0 : outcome;
   if (failure.Empty()) return true;
-
-  platform::console::ClearWindow();
-  std::string report = "RUXA report: Cannot open file  ";
-  report.append(name);
-  report.append(" : ");
-  report.append(failure.View());
-  platform::console::WriteLine(report);
+  ShowOpenReport(name, failure.View());
   return false;
+}
+
+void ShowOpenFailure(std::string_view name, int dosError) {
+  SetIoResult(dosError);
+  ShowOpenReport(name, IoErrorText().View());
 }
 
 int NextLine(TextFile& file, Text& line, bool skipComments) {
@@ -109,10 +117,9 @@ int NextLine(TextFile& file, Text& line, bool skipComments) {
 }
 
 int NextLineOrFailure(TextFile& file, Text& line, bool skipComments) {
-  const std::size_t keep = file.observer_ ? SIZE_MAX : MaxTextLength;
   for (;;) {
     std::string_view wholeLine;
-    switch (file.reader_.ReadLine(wholeLine, file.wholeLine_, keep)) {
+    switch (file.reader_.ReadLine(wholeLine, file.wholeLine_, MaxTextLength, file.pieces_)) {
       case platform::TextReader::Status::End:
         return 2;
       case platform::TextReader::Status::Failed:
@@ -121,7 +128,6 @@ int NextLineOrFailure(TextFile& file, Text& line, bool skipComments) {
         break;
     }
     ++LineCount;
-    if (file.observer_) file.observer_(wholeLine);
     line.Assign(wholeLine);
     if (line.Empty()) return 0;
     if (skipComments && line[0] == ';') continue;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,13 +22,13 @@ extern constinit thread_local std::int32_t LineCount;
 
 class TextFile {
  public:
-  // Called with every physical line that NextLine reads from this file, whole (not cut to 255),
-  // comment lines included, in file order.
-  using LineObserver = std::function<void(std::string_view wholeLine)>;
-
   const Text& Name() const { return name_; }
   bool IsOpen() const { return reader_.IsOpen() || writer_.IsOpen(); }
-  void SetLineObserver(LineObserver observer) { observer_ = std::move(observer); }
+  // Every physical line that NextLine reads from this file goes to pieces as well, whole (not
+  // cut to 255), comment lines included, in file order; nullptr ends that.
+  void CopyLinesTo(platform::LinePieceSink* pieces) { pieces_ = pieces; }
+  // The reader, for the host layer's operations on the file it has open.
+  const platform::TextReader& Reader() const { return reader_; }
 
   // Writes text / text and a line end. A failure ends the run with the I/O code (run-time
   // error report).
@@ -63,7 +62,7 @@ class TextFile {
   Text name_;
   platform::TextReader reader_;
   platform::TextWriter writer_;
-  LineObserver observer_;
+  platform::LinePieceSink* pieces_ = nullptr;
   std::string wholeLine_;
   int openError_ = 0;
 };
@@ -75,6 +74,10 @@ class TextFile {
 // be specified"). Another mode opens nothing and gives true, unless an outcome is still
 // waiting for IoErrorText: then that is reported. A file that is still open is closed first.
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
+
+// The report of a failed open, as OpenText shows it, for a file that the caller opened by other
+// means: the window cleared, then "RUXA report: Cannot open file  <name> : <failure text>".
+void ShowOpenFailure(std::string_view name, int dosError);
 
 // The text naming the outcome of the last file operation; empty for success. Taking it clears
 // the outcome.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -145,14 +146,33 @@ TEST_F(TextFileTest, LongLineIsCutTo255AndCountsOnce) {
   EXPECT_EQ(LineCount, 2);
 }
 
-TEST_F(TextFileTest, LineObserverSeesEveryLineWhole) {
+TEST_F(TextFileTest, CopiedLinesArriveWholeInPiecesOfBoundedSize) {
+  // Lines well beyond a read block: they must come whole, in order, and never in one piece
+  // larger than a block.
   const std::string longLine(300, 'L');
+  const std::string hugeLine(700 * 1024, 'H');
+  struct Pieces : platform::LinePieceSink {
+    std::vector<std::string> lines{std::string()};
+    std::size_t largest = 0;
+    void Piece(std::string_view bytes) override {
+      lines.back().append(bytes);
+      largest = std::max(largest, bytes.size());
+    }
+    void EndOfLine() override { lines.emplace_back(); }
+  } pieces;
   TextFile file;
-  std::vector<std::string> seen;
-  file.SetLineObserver([&seen](std::string_view line) { seen.emplace_back(line); });
-  ASSERT_TRUE(OpenText(MakeFile("obs.txt", ";c\r\n" + longLine + "\r\n\r\nend"), file, ModeRead));
-  ExpectReads(ReadAll(file, true), {{1, longLine.substr(0, 255)}, {0, ""}, {1, "end"}, {2, "end"}});
-  EXPECT_EQ(seen, (std::vector<std::string>{";c", longLine, "", "end"}));
+  file.CopyLinesTo(&pieces);
+  ASSERT_TRUE(
+      OpenText(MakeFile("obs.txt", ";c\r\n" + longLine + "\r\n\r\n" + hugeLine + "\nend\x1a junk"),
+               file, ModeRead));
+  ExpectReads(ReadAll(file, true), {{1, longLine.substr(0, 255)},
+                                    {0, ""},
+                                    {1, hugeLine.substr(0, 255)},
+                                    {1, "end"},
+                                    {2, "end"}});
+  EXPECT_EQ(pieces.lines,
+            (std::vector<std::string>{";c", longLine, "", hugeLine, "end", std::string()}));
+  EXPECT_LE(pieces.largest, 256u * 1024u);
 }
 
 TEST_F(TextFileTest, FailedOpenShowsOneLineAfterClearingTheWindow) {
