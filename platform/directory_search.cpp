@@ -59,12 +59,44 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
+int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
+                                 std::uint8_t wanted) {
+  // A name without wildcards names one entry: the one it resolves to, exact case first, and
+  // never its twins in other letter cases.
+  const std::string path = HostPath(name);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    struct stat directoryStatus {};
+    if (::stat(directory.c_str(), &directoryStatus) != 0 || !S_ISDIR(directoryStatus.st_mode)) {
+      return DosPathNotFound;
+    }
+    return DosNoMoreFiles;
+  }
+  if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) return DosNoMoreFiles;
+  const std::string_view entryName = LastComponent(path);
+  std::uint8_t attributes = entryName.front() == '.' ? AttrHidden : 0;
+  attributes |= S_ISDIR(status.st_mode) ? AttrDirectory : AttrArchive;
+  const std::uint8_t unwanted =
+      static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
+  if ((attributes & unwanted) != 0 || entryName == "." || entryName == "..") {
+    return DosNoMoreFiles;
+  }
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) attributes |= AttrReadOnly;
+  matches_.push_back(SearchEntry{std::string(entryName), attributes});
+  next_ = 1;
+  return DosOk;
+}
+
 int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   matches_.clear();
   next_ = 0;
   std::string_view directoryPart = DirectoryPart(pattern);
   std::string_view namePattern = LastComponent(pattern);
   std::string directory = directoryPart.empty() ? std::string(".") : HostPath(directoryPart);
+
+  if (namePattern.find_first_of("*?") == std::string_view::npos) {
+    return FindExactly(pattern, directory, wanted);
+  }
 
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {

@@ -26,13 +26,16 @@ class DirectorySearch {
   // "?"). As on DOS, hidden, system and directory entries are returned only when their
   // attribute is in wanted; read-only and archive entries always are. "." and ".." never are.
   // Gives 0 with the first entry, 18 when nothing matches, 3 when the directory does not
-  // exist.
+  // exist. A last component without wildcards matches at most the one entry it resolves to
+  // (the exact-case one where there are several in different letter cases).
   int FindFirst(std::string_view pattern, std::uint8_t wanted);
   // Gives 0 with the next entry, 18 when there is none.
   int FindNext();
   const SearchEntry& Entry() const { return matches_[next_ - 1]; }
 
  private:
+  int FindExactly(std::string_view name, const std::string& directory, std::uint8_t wanted);
+
   std::vector<SearchEntry> matches_;
   std::size_t next_ = 0;
 };

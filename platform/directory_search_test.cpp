@@ -110,6 +110,31 @@ TEST(DirectorySearch, GivesMatchesInByteOrderFilteredByAttribute) {
   }
 }
 
+TEST(DirectorySearch, ANameWithoutWildcardsGivesTheOneEntryItResolvesTo) {
+  TempDir dir;
+  for (const char* name : {"04_1999.KVB", "04_1999.kvb", "05_1999.kvb", "fifo"}) {
+    if (std::string_view(name) != "fifo") WriteFile(dir / name, "x");
+  }
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const std::string t = dir.path() + "\\";
+  struct Case {
+    std::string pattern;
+    const char* found;
+  } cases[] = {
+      {t + "04_1999.kvb", "04_1999.kvb "},  // exact case, never its twin as well
+      {t + "04_1999.KVB", "04_1999.KVB "},
+      {t + "04_1999.Kvb", "04_1999.KVB "},  // no exact one: the first in byte order
+      {t + "05_1999.KVB", "05_1999.kvb "},
+      {t + "06_1999.kvb", ""},
+      {t + "fifo", ""},
+      {t + "nodir\\04_1999.kvb", "<3>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(Found(c.pattern, 0), c.found);
+  }
+}
+
 TEST(DirectorySearch, ReadsTheDirectoryOnceWhenItStarts) {
   TempDir dir;
   WriteFile(dir / "b.kvb", "x");
