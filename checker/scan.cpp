@@ -1,5 +1,7 @@
 #include "checker/scan.h"
 
+#include <new>
+
 #include "checker/check_journal.h"
 #include "checker/leftovers.h"
 #include "checker/record_checks.h"
@@ -83,18 +85,23 @@ void ScanBaseFile(const platform::ReplacementLeftovers& leftovers) {
 void CheckOpenBaseFile(text::TextFile& baseFile) {
   BaseRepair repair;
   try {
-    // Under /F the repair takes the file over before its first line is read: every line read
-    // goes to its copy as well.
-    if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
+    try {
+      // Under /F the repair takes the file over before its first line is read: every line
+      // read goes to its copy as well.
+      if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
 
-    while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
-    baseFile.Close();
-    ShowBaseEnd();
+      while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
+      baseFile.Close();
+      ShowBaseEnd();
 
-    if (repair.Active()) repair.Finish();
+      if (repair.Active()) repair.Finish();
+    } catch (const std::bad_alloc&) {
+      // Memory that cannot be had is reported as the run-time error it is, before what is
+      // said about the base file.
+      platform::RuntimeError(platform::DosHeapOverflow, "", "");
+    }
   } catch (...) {
-    // Whatever ends the run half-way through a repair (memory that cannot be had included),
-    // the base file keeps what it held.
+    // Whatever ends the run half-way through a repair, the base file keeps what it held.
     const bool repairing = repair.Active();
     repair.Abandon();
     if (repairing && platform::RecordedSignal() == 0) repair.ShowWhatWasLeft();

@@ -16,7 +16,7 @@ enum DosError : int {
   DosLockViolation = 33,  // a file changed by another program while this run worked on it
   DosReadFault = 100,
   DosWriteFault = 101,
-  DosFileNotOpen = 103,  // an operation on a file that is not open
+  DosFileNotOpen = 103,   // an operation on a file that is not open
   DosHeapOverflow = 203,  // the run time's code for memory that cannot be had
 };
 

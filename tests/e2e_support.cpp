@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,10 +62,11 @@ std::string ShellQuote(const std::string& word) {
 
 }  // namespace
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args,
+Started Start(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options) {
   // Standard input, output and error go through files so that no pipe can fill up.
-  TempDir io;
+  Started started{-1, std::make_unique<TempDir>()};
+  const TempDir& io = *started.io;
   WriteFile(io / "in", options.input);
   std::string script;
   for (const std::string& line : options.shellSetup) script += line + "\n";
@@ -93,24 +95,39 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     // open.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     signal(SIGPIPE, SIG_DFL);
+    for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
     std::vector<char*> raw;
     for (std::string& word : argv) raw.push_back(word.data());
     raw.push_back(nullptr);
     execv("/bin/sh", raw.data());
     _exit(127);
   }
+  started.pid = pid;
+  return started;
+}
+
+RunResult Wait(Started& started) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(started.pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFile(io / "out");
-  result.errors = ReadFile(io / "err");
+  result.output = ReadFile(*started.io / "out");
+  result.errors = ReadFile(*started.io / "err");
+  result.maxResidentKiB = usage.ru_maxrss;
   return result;
+}
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options) {
+  Started started = Start(program, args, options);
+  return Wait(started);
 }
 
 std::string VettrixPath() { return KV_VETTRIX_PATH; }
 std::string MshPath() { return KV_MSH_PATH; }
+std::string VettrixWithStopsPath() { return KV_VETTRIX_WITH_STOPS_PATH; }
 
 bool FakeTimeAvailable() { return system("command -v faketime >/dev/null 2>&1") == 0; }
 

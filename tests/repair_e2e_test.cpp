@@ -1,5 +1,5 @@
 // The null-description repair (/F) on real files: what the repaired base file holds, what
-// stays beside it, and that a repair that cannot be completed never costs the original.
+// stays beside it, and that a repair that cannot be completed leaves the original as it was.
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,7 @@ TEST(Repair, DotsInTheDirectoryPartStayWhereTheyAre) {
   EXPECT_EQ(e2e::ListDirectory(bases.dir / "base.dir/fido.net").size(), 2u);
 }
 
-TEST(Repair, AFailedWritePutsTheOriginalBack) {
+TEST(Repair, AFailedWriteLeavesTheOriginalAsItWas) {
   Bases bases;
   // Long lines, so that the copy passes the size limit below while the console output does not.
   const std::string longNull =
@@ -180,13 +180,13 @@ TEST(Repair, AFailedWritePutsTheOriginalBack) {
   EXPECT_FALSE(Exists(bases.dir / "bases/04_1999.kvx"));
 }
 
-TEST(Repair, ANewBaseFileThatCannotBeCreatedPutsTheOriginalBack) {
+TEST(Repair, ACopyThatCannotBeCreatedLeavesTheOriginalAsItWas) {
   Bases bases;
   const std::string original = Session + NullLine;
   WriteFile(bases.dir / "bases/04_1999.kvb", original);
 
-  // Standard input, output, error and the reader on the moved file leave no descriptor for
-  // the new base file.
+  // Standard input, output, error and the reader on the base file leave no descriptor for
+  // the repaired copy.
   auto run = bases.Vettrix({"bases/04_1999.kvb", "/F"}, {"ulimit -n 4"});
 
   EXPECT_EQ(run.exitCode, 4) << run.output;
