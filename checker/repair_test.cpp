@@ -47,5 +47,47 @@ TEST(RepairedLine, ReplacesTheFirstEmptyQuotesOfARecordAndLeavesCommentsAlone) {
   EXPECT_EQ(RepairedLine(longLine, "\"No Desc\""), "A b.zip \"No Desc\" " + std::string(300, 'x'));
 }
 
+TEST(NullDescriptionFilter, GivesTheSameLinesWhereverThePiecesOfALineEnd) {
+  // Every way of cutting each line into three pieces (empty ones included) gives the line
+  // repaired as a whole.
+  const char* lines[] = {
+      R"(XYZ a.zip "" 1 2:3/4 2:3/4 "")",
+      R"(XYZ a.zip "x" 1 "y" 2:3/4)",
+      R"(; note "" kept)",
+      R"(""")",
+      R"(a"b"")",
+      R"("")",
+      "\"",
+      "",
+  };
+  for (const char* text : lines) {
+    const std::string line(text);
+    const std::string expected = RepairedLine(line, "\"No Desc\"") + "\r\n";
+    for (std::size_t first = 0; first <= line.size(); ++first) {
+      for (std::size_t second = first; second <= line.size(); ++second) {
+        SCOPED_TRACE(line + " cut at " + std::to_string(first) + ", " + std::to_string(second));
+        NullDescriptionFilter filter{"\"No Desc\""};
+        std::string out;
+        filter.Piece(line.substr(0, first), out);
+        filter.Piece(line.substr(first, second - first), out);
+        filter.Piece(line.substr(second), out);
+        filter.EndOfLine(out);
+        ASSERT_EQ(out, expected);
+      }
+    }
+  }
+  // Each line starts afresh: a comment after a record, a record after a comment.
+  NullDescriptionFilter filter{"\"N\""};
+  std::string out;
+  for (std::string_view piece : {"a \"", "\" \"\"", "\n", ";\"\"", "\n", "b \"\"", "\n"}) {
+    if (piece == "\n") {
+      filter.EndOfLine(out);
+    } else {
+      filter.Piece(piece, out);
+    }
+  }
+  EXPECT_EQ(out, "a \"N\" \"\"\r\n;\"\"\r\nb \"N\"\r\n");
+}
+
 }  // namespace
 }  // namespace checker
