@@ -113,7 +113,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
     backupInTheWay_ = backedUp == platform::DosAccessDenied;
     platform::RuntimeError(backedUp, "renaming", baseName_.View());
   }
-  baseFile.CopyLinesTo(this);
+  baseFile.CopyLinesTo(&copySink_);
 }
 
 void BaseRepair::Piece(std::string_view bytes) {

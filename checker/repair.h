@@ -47,9 +47,11 @@ std::string RepairedLine(std::string_view wholeLine, std::string_view replacemen
 // One base file's repair, from the moment the base file has been opened for reading until the
 // copy has taken its place. While it is under way the ending signals are held: they end the
 // run at the next piece of a line, once the copy and the temporary name are gone again.
-class BaseRepair final : private platform::LinePieceSink {
+class BaseRepair {
  public:
   BaseRepair() = default;
+  BaseRepair(const BaseRepair&) = delete;
+  BaseRepair& operator=(const BaseRepair&) = delete;
   ~BaseRepair() { Abandon(); }
 
   // baseFile is open for reading on baseFileName, nothing read yet. Creates the copy with the
@@ -74,8 +76,8 @@ class BaseRepair final : private platform::LinePieceSink {
   bool Active() const { return active_; }
 
  private:
-  void Piece(std::string_view bytes) override;
-  void EndOfLine() override;
+  void Piece(std::string_view bytes);
+  void EndOfLine();
   void WriteToCopy(const std::string& bytes);
   [[noreturn]] void EndByRecordedSignal() const;
 
@@ -88,6 +90,11 @@ class BaseRepair final : private platform::LinePieceSink {
   std::string repaired_;
   platform::FileReplacement replacement_;
   std::unique_ptr<platform::EndingSignalsHeld> signalsHeld_;
+  // Where the reader hands the bytes of every line it reads.
+  const platform::LinePieceSink copySink_{
+      this,
+      [](void* repair, std::string_view bytes) { static_cast<BaseRepair*>(repair)->Piece(bytes); },
+      [](void* repair) { static_cast<BaseRepair*>(repair)->EndOfLine(); }};
 };
 
 }  // namespace checker

@@ -232,7 +232,7 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
 }
 
 TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spill,
-                                        std::size_t keep, LinePieceSink* pieces) {
+                                        std::size_t keep, const LinePieceSink* pieces) {
   line = {};
   if (fd_ >= 0 && error_ == 0 && !ended_ && position_ < filled_) {
     const char* const chars = block_.chars.get();
@@ -271,7 +271,7 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
 }
 
 TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep,
-                                                    LinePieceSink* pieces) {
+                                                    const LinePieceSink* pieces) {
   line.clear();
   if (fd_ < 0) {
     error_ = DosFileNotOpen;

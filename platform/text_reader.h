@@ -15,14 +15,15 @@ namespace platform {
 
 // Takes the bytes of lines as a reader reads them, for a copy that must not hold a whole line
 // (a line may be longer than memory): a line comes as pieces of at most a block, in order,
-// then its end.
-class LinePieceSink {
- public:
-  virtual void Piece(std::string_view bytes) = 0;
-  virtual void EndOfLine() = 0;
+// then its end. Plain functions rather than virtual ones: a copy is made while the run may be
+// short of descriptors, where a sanitizer's check of a virtual call fails of its own accord.
+struct LinePieceSink {
+  void* context = nullptr;
+  void (*piece)(void* context, std::string_view bytes) = nullptr;
+  void (*endOfLine)(void* context) = nullptr;
 
- protected:
-  ~LinePieceSink() = default;
+  void Piece(std::string_view bytes) const { piece(context, bytes); }
+  void EndOfLine() const { endOfLine(context); }
 };
 
 class TextReader {
@@ -52,7 +53,7 @@ class TextReader {
   Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep);
   // The same, also handing every byte of the line, however long, to pieces (when not null).
   Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep,
-                  LinePieceSink* pieces);
+                  const LinePieceSink* pieces);
 
   int error() const { return error_; }
 
@@ -83,7 +84,7 @@ class TextReader {
   bool Fill();
   void StartReadAhead();
   void StopReadAhead();
-  Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, LinePieceSink* pieces);
+  Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, const LinePieceSink* pieces);
   friend class FileReplacement;
   friend class ReplacementLeftovers;
   friend bool IsSameFile(const TextReader& file, std::string_view dosName);

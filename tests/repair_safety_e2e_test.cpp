@@ -298,6 +298,15 @@ TEST(RepairSafety, ALineLongerThanMemoryIsRepairedInConstantMemory) {
 #endif
 }
 
+// The builds with sanitizers run several times slower: fewer moments keep them short.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKillMoments = 8;
+constexpr int kSignalMoments = 4;
+#else
+constexpr int kKillMoments = 30;
+constexpr int kSignalMoments = 12;
+#endif
+
 // Sleeps for seconds (a fraction).
 void SleepFor(double seconds) {
   timespec wait{
@@ -335,13 +344,14 @@ TEST(RepairSafety, KilledAtAnyMomentTheRepairIsWholeOrNotBegunAndTheNextOneFinis
       std::chrono::duration<double>(std::chrono::steady_clock::now() - measure).count();
   int complete = 0;
   int notBegun = 0;
-  for (int moment = 0; moment < 30; ++moment) {
-    SCOPED_TRACE("killed after " + std::to_string(moment) + "/30 of a run");
+  for (int moment = 0; moment < kKillMoments; ++moment) {
+    SCOPED_TRACE("killed after " + std::to_string(moment) + "/" + std::to_string(kKillMoments) +
+                 " of a run");
     Bases bases;
     WriteFile(bases.Base(), original);
     e2e::Started started =
         e2e::Start(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir.path()});
-    SleepFor(whole * (moment + 0.5) / 30);
+    SleepFor(whole * (moment + 0.5) / kKillMoments);
     kill(started.pid, SIGKILL);
     e2e::Wait(started);
 
@@ -375,15 +385,15 @@ TEST(RepairSafety, EndingSignalsAtAnyMomentLeaveTheOriginalOrTheWholeRepair) {
   const double whole =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - measure).count();
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  for (int moment = 0; moment < 12; ++moment) {
+  for (int moment = 0; moment < kSignalMoments; ++moment) {
     const int signal = signals[moment % 4];
-    SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(moment) +
-                 "/12 of a run");
+    SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(moment) + "/" +
+                 std::to_string(kSignalMoments) + " of a run");
     Bases bases;
     WriteFile(bases.Base(), original);
     e2e::Started started =
         e2e::Start(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir.path()});
-    SleepFor(whole * (moment + 0.5) / 12);
+    SleepFor(whole * (moment + 0.5) / kSignalMoments);
     kill(started.pid, signal);
     const e2e::RunResult run = e2e::Wait(started);
     EXPECT_TRUE(run.exitCode == 128 + signal || run.exitCode == 0) << run.exitCode;

@@ -26,7 +26,7 @@ class TextFile {
   bool IsOpen() const { return reader_.IsOpen() || writer_.IsOpen(); }
   // Every physical line that NextLine reads from this file goes to pieces as well, whole (not
   // cut to 255), comment lines included, in file order; nullptr ends that.
-  void CopyLinesTo(platform::LinePieceSink* pieces) { pieces_ = pieces; }
+  void CopyLinesTo(const platform::LinePieceSink* pieces) { pieces_ = pieces; }
   // The reader, for the host layer's operations on the file it has open.
   const platform::TextReader& Reader() const { return reader_; }
 
@@ -62,7 +62,7 @@ class TextFile {
   Text name_;
   platform::TextReader reader_;
   platform::TextWriter writer_;
-  platform::LinePieceSink* pieces_ = nullptr;
+  const platform::LinePieceSink* pieces_ = nullptr;
   std::string wholeLine_;
   int openError_ = 0;
 };

@@ -151,17 +151,20 @@ TEST_F(TextFileTest, CopiedLinesArriveWholeInPiecesOfBoundedSize) {
   // larger than a block.
   const std::string longLine(300, 'L');
   const std::string hugeLine(700 * 1024, 'H');
-  struct Pieces : platform::LinePieceSink {
+  struct Pieces {
     std::vector<std::string> lines{std::string()};
     std::size_t largest = 0;
-    void Piece(std::string_view bytes) override {
-      lines.back().append(bytes);
-      largest = std::max(largest, bytes.size());
-    }
-    void EndOfLine() override { lines.emplace_back(); }
   } pieces;
+  const platform::LinePieceSink sink{
+      &pieces,
+      [](void* context, std::string_view bytes) {
+        Pieces& p = *static_cast<Pieces*>(context);
+        p.lines.back().append(bytes);
+        p.largest = std::max(p.largest, bytes.size());
+      },
+      [](void* context) { static_cast<Pieces*>(context)->lines.emplace_back(); }};
   TextFile file;
-  file.CopyLinesTo(&pieces);
+  file.CopyLinesTo(&sink);
   ASSERT_TRUE(
       OpenText(MakeFile("obs.txt", ";c\r\n" + longLine + "\r\n\r\n" + hugeLine + "\nend\x1a junk"),
                file, ModeRead));
