@@ -95,13 +95,14 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
   platform::console::Flush();
 }
 
-void CheckSelectedBases() {
+bool CheckSelectedBases() {
   platform::DirectorySearch search;
   int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
+  const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.
   if (CheckAll && !FixNullDesc && found == platform::DosOk && CheckFoundBasesAhead(search)) {
-    return;
+    return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
@@ -109,6 +110,7 @@ void CheckSelectedBases() {
     ScanBaseFile();
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
+  return anyBase;
 }
 
 }  // namespace checker
