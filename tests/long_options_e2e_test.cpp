@@ -71,7 +71,7 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
     std::string program;
     Lines args;
     std::string first;
-    std::string last;
+    std::string last;  // how the last line begins (the build line of --version is checked below)
     std::size_t lines;
   } cases[] = {
       // The usage text (its first line is empty), then the long options.
@@ -85,8 +85,8 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
        "",
        "        --strict  - exit code 10 if faults were found, 11 if no base file was",
        15},
-      {vettrix, {"--version"}, "vettrix 2.10", "GCC", 2},
-      {vettrix, {"--strict", "--version", "/M"}, "vettrix 2.10", "GCC", 2},
+      {vettrix, {"--version"}, "vettrix 2.10", "", 2},
+      {vettrix, {"--strict", "--version", "/M"}, "vettrix 2.10", "", 2},
       {msh,
        {"--help"},
        "Usage: ",
@@ -97,8 +97,8 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
        "Usage: ",
        "        --dry-run - check and show the renames; rename nothing, write no log",
        12},
-      {msh, {"--version"}, "msh 2.10", "GCC", 2},
-      {msh, {"--dry-run", "bases", "--version"}, "msh 2.10", "GCC", 2},
+      {msh, {"--version"}, "msh 2.10", "", 2},
+      {msh, {"--dry-run", "bases", "--version"}, "msh 2.10", "", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args.front());
