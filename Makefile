@@ -4,7 +4,7 @@
 #   make demo       run vettrix /A on a scratch copy of examples/
 #   make bench      the benchmarks
 #   make install    install the programs and manual pages (PREFIX, DESTDIR)
-#   make package    build a Debian package
+#   make package    build a Debian package and check it with lintian (MAINTAINER='Name <address>')
 #   make fuzz       build the fuzz targets with clang (FUZZ_SECONDS per target)
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
@@ -16,6 +16,10 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 FUZZ_SECONDS ?= 60
+# The package's maintainer, 'Name <address>'; empty: the project's own.
+MAINTAINER ?=
+export MAINTAINER
+LINTIAN ?= lintian
 
 .PHONY: all configure test demo bench install package fuzz clean
 
@@ -43,8 +47,13 @@ bench:
 install: all
 	cmake --install $(BUILD)
 
-package: all
+package:
+	@command -v $(LINTIAN) >/dev/null || { echo "make package: $(LINTIAN) is missing; install the Debian package lintian (apt-get install lintian)"; exit 1; }
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DKV_MAINTAINER="$$MAINTAINER" $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	rm -f $(BUILD)/kavoria-tools_*.deb
 	cd $(BUILD) && cpack -G DEB
+	$(LINTIAN) --fail-on error,warning $(BUILD)/kavoria-tools_*.deb
 
 fuzz:
 	cmake -S . -B build-fuzz -DFUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,42 +1,16 @@
 #include "checker/build_info.h"
 
-#ifndef KV_CMAKE_VERSION
-#define KV_CMAKE_VERSION "unknown"
-#endif
+#include "text/build_tools.h"
 
 namespace checker {
 
-namespace {
-
-std::string Compiler() {
-#if defined(__clang__)
-  std::string compiler = "Clang " __clang_version__;
-#elif defined(__GNUC__)
-  std::string compiler = "GCC " __VERSION__;
-#else
-  std::string compiler = "an unnamed C++ compiler";
-#endif
-  // __clang_version__ may end in a blank or carry a build note in parentheses.
-  const std::size_t note = compiler.find(" (");
-  if (note != std::string::npos) compiler.erase(note);
-  while (!compiler.empty() && compiler.back() == ' ') compiler.pop_back();
-  return compiler;
-}
-
-constexpr std::string_view Standard = __cplusplus > 202002L ? "C++23" : "C++20";
-
-}  // namespace
-
 std::array<std::string, 3> MakerNotice() {
   return {
-      "Vettrix base checker for Linux, built with " + Compiler() + " as " + std::string(Standard),
+      "Vettrix base checker for Linux, built with " + text::CompilerText() + " as " +
+          std::string(text::StandardText()),
       "Rebuilt from the DOS original: the same checks, check log and exit codes",
       "Free to use and to pass on, without warranty of any kind",
   };
-}
-
-std::string DevelopmentKitText() {
-  return Compiler() + ", " + std::string(Standard) + ", CMake " + KV_CMAKE_VERSION;
 }
 
 std::string DateFromCompilerDate(std::string_view compilerDate) {

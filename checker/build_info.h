@@ -4,17 +4,14 @@
 #include <string>
 #include <string_view>
 
-// Texts fixed when the program is built: the maker's notice, the tools it was built with and
-// the build date.
+// Texts fixed when the program is built: the maker's notice and the build date (the tools it
+// was built with are text::DevelopmentKitText).
 
 namespace checker {
 
 // The three lines of the maker's notice, naming this program and its build; the banner
 // shows the first.
 std::array<std::string, 3> MakerNotice();
-
-// The compiler and language standard of this build, and the build system.
-std::string DevelopmentKitText();
 
 // The build date as dd-Mmm-yyyy (e.g. 05-Apr-1999).
 std::string BuildDate();

@@ -6,6 +6,7 @@
 #include "checker/command_line.h"
 #include "platform/console.h"
 #include "platform/dos_name.h"
+#include "text/build_tools.h"
 
 namespace checker {
 
@@ -46,7 +47,7 @@ std::vector<std::string> InfoScreenLines(std::string_view masterFileName) {
       "",
       Labelled(" Last change:", "20-Apr-1999"),
       Labelled(" Build date:", BuildDate()),
-      Labelled(" Development kit:", DevelopmentKitText()),
+      Labelled(" Development kit:", text::DevelopmentKitText()),
       Labelled(" Module type:", "DOS DMPI .exe file"),
       Labelled(" Master executable file:", masterFileName),
       Labelled(" Operating system:", "DOS 5.0 or later"),

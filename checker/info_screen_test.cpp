@@ -7,6 +7,7 @@
 
 #include "checker/build_info.h"
 #include "checker/test_support.h"
+#include "text/build_tools.h"
 
 namespace checker {
 namespace {
@@ -43,7 +44,7 @@ TEST(InfoScreen, BoxLinesInOrder) {
       "",
       " Last change:                   20-Apr-1999",
       " Build date:                    " + BuildDate(),
-      " Development kit:               " + DevelopmentKitText(),
+      " Development kit:               " + text::DevelopmentKitText(),
       " Module type:                   DOS DMPI .exe file",
       " Master executable file:        vettrix",
       " Operating system:              DOS 5.0 or later",

@@ -111,15 +111,16 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
   platform::console::Flush();
 }
 
-void CheckSelectedBases() {
+bool CheckSelectedBases() {
   const platform::ReplacementLeftovers leftovers(platform::DirectoryPart(BaseFileName.View()));
   platform::DirectorySearch search;
   int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
+  const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.
   if (CheckAll && !FixNullDesc && found == platform::DosOk &&
       CheckFoundBasesAhead(search, leftovers)) {
-    return;
+    return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
@@ -127,6 +128,7 @@ void CheckSelectedBases() {
     ScanBaseFile(leftovers);
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
+  return anyBase;
 }
 
 }  // namespace checker

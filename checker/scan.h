@@ -10,8 +10,9 @@ namespace checker {
 // Checks every base file that BaseFileName selects: with CheckAll every ordinary file that
 // matches the pattern (BasePath + the name found), otherwise BaseFileName as it stands once
 // it is found. A search that fails other than by finding nothing checks BaseFileName once,
-// where its open then fails.
-void CheckSelectedBases();
+// where its open then fails. Gives whether any base file was checked: false when the search
+// found none.
+bool CheckSelectedBases();
 
 // Splits, counts and checks CurrentLine, just read from the base file: an empty line or one of
 // delimiters only is passed over; otherwise the totals line is redrawn and the line is checked

@@ -1,6 +1,7 @@
 #include "checker/usage.h"
 
 #include "platform/console.h"
+#include "text/build_tools.h"
 
 namespace checker {
 
@@ -20,6 +21,16 @@ const std::array<std::string_view, 11> UsageLines = {
 
 void ShowUsage() {
   for (std::string_view line : UsageLines) platform::console::WriteLine(line);
+}
+
+const std::array<text::LongOption, 3> LongOptions = {{
+    {"--help", "show this text"},
+    {"--version", "show the version and the tools it was built with"},
+    {"--strict", "exit code 10 if faults were found, 11 if no base file was"},
+}};
+
+std::array<std::string, 2> VersionLines() {
+  return {"vettrix " + std::string(text::ReleaseNumber()), text::DevelopmentKitText()};
 }
 
 }  // namespace checker

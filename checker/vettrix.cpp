@@ -1,5 +1,9 @@
 #include "checker/vettrix.h"
 
+#include <array>
+#include <optional>
+#include <string>
+
 #include "calendar/day_numbers.h"
 #include "checker/build_info.h"
 #include "checker/command_line.h"
@@ -10,16 +14,34 @@
 #include "checker/usage.h"
 #include "platform/console.h"
 #include "text/fields.h"
+#include "text/long_options.h"
 #include "text/text_file.h"
 
 namespace checker {
 
+namespace {
+
+// The ends of a completed run under --strict, for a caller such as cron that has only the exit
+// code to go by.
+constexpr int StrictFaultsFound = 10;
+constexpr int StrictNoBaseFile = 11;
+
+}  // namespace
+
 int RunVettrix(int argc, char** argv) {
   // The console has been started by RunProgram.
+  text::SplitCommandLine commandLine = text::TakeLongOptions(argc, argv);
+  const std::array<std::string, 2> versionLines = VersionLines();
+  if (const std::optional<int> decided = text::DecideLongOptionsFirst(
+          "vettrix", commandLine.longOptions, LongOptions, UsageLines, versionLines)) {
+    return *decided;
+  }
+  const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
+
   calendar::RecordStartDate();
   text::StartTextUnit();
   ResetRunSettings();
-  SetCommandLine(argc, argv);
+  SetCommandLine(commandLine.Count(), commandLine.Argv());
 
   platform::console::ClearWindow();
   ShowInfoScreen();
@@ -35,8 +57,15 @@ int RunVettrix(int argc, char** argv) {
   FirstFault = true;
   // Base file fields keep their quotes; the configuration was read with them dropped.
   text::KeepQuotes = true;
-  CheckSelectedBases();
-  return 0;
+  const text::Text lookedFor = BaseFileName;  // /A sets it anew for every file found
+  const bool anyBaseChecked = CheckSelectedBases();
+  if (!strict) return 0;
+  if (!anyBaseChecked) {
+    platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));
+    return StrictNoBaseFile;
+  }
+  // The first fault of a run starts the check log afresh, so a run that found one has begun it.
+  return FirstFault ? 0 : StrictFaultsFound;
 }
 
 }  // namespace checker

@@ -23,7 +23,9 @@ constexpr std::uint8_t CollectionOverflow = 214;
 
 }  // namespace
 
-void CollectBaseNames(std::string_view basePath, std::string_view oldMask, NameList& names) {
+void CollectBaseNames(const RunSettings& settings, NameList& names) {
+  const std::string_view basePath = settings.basePath.View();
+  const std::string_view oldMask = settings.oldMask.View();
   // Built whole rather than as a bounded text: a cut pattern would lose ".kvb" and let other
   // files through.
   std::string pattern(basePath);

@@ -10,11 +10,12 @@ std::optional<NameList> Names;
 
 void Show(std::string_view text) {
   platform::console::Write(text);
-  RenamerLog.Write(text);
+  if (RenamerLog.IsOpen()) RenamerLog.Write(text);
 }
 
 void ShowLine(std::string_view line) {
   platform::console::WriteLine(line);
+  if (!RenamerLog.IsOpen()) return;
   RenamerLog.WriteLine(line);
   // Each line reaches the disk before the next rename: a log that cannot be written stops the
   // run at once, and one that can tells exactly how far a run got.
@@ -25,10 +26,12 @@ void EndRun(std::string_view message, std::uint8_t exitCode) {
   platform::console::WriteLine();
   platform::console::WriteLine(message);
   platform::console::WriteLine();
-  RenamerLog.WriteLine();
-  RenamerLog.WriteLine(message);
-  RenamerLog.WriteLine();
-  RenamerLog.Close();
+  if (RenamerLog.IsOpen()) {
+    RenamerLog.WriteLine();
+    RenamerLog.WriteLine(message);
+    RenamerLog.WriteLine();
+    RenamerLog.Close();
+  }
   Names.reset();
   platform::EndProgram(exitCode);
 }

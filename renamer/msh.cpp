@@ -1,15 +1,19 @@
 #include "renamer/msh.h"
 
+#include <array>
+#include <optional>
+#include <string>
+
 #include "calendar/base_mask.h"
 #include "calendar/day_numbers.h"
 #include "platform/console.h"
 #include "renamer/collect.h"
 #include "renamer/end_run.h"
 #include "renamer/rename_all.h"
+#include "renamer/run_settings.h"
 #include "renamer/texts.h"
 #include "text/fatal_error.h"
-#include "text/fields.h"
-#include "text/strings.h"
+#include "text/long_options.h"
 #include "text/text_file.h"
 
 namespace renamer {
@@ -23,6 +27,14 @@ constexpr std::size_t MaxNewMaskLength = 8;
 
 int RunMsh(int argc, char** argv) {
   // The console is started by platform::RunProgram before this runs.
+  text::SplitCommandLine commandLine = text::TakeLongOptions(argc, argv);
+  const std::array<std::string, 2> versionLines = VersionLines();
+  if (const std::optional<int> decided = text::DecideLongOptionsFirst(
+          "msh", commandLine.longOptions, LongOptions, UsageLines, versionLines)) {
+    return *decided;
+  }
+  const bool dryRun = text::HasLongOption(commandLine.longOptions, "--dry-run");
+
   calendar::RecordStartDate();
   text::StartTextUnit();
 
@@ -30,21 +42,25 @@ int RunMsh(int argc, char** argv) {
   platform::console::WriteLine();
 
   // Without an argument msh only tells how to call it; it does not even touch its log.
-  if (argc < 2) {
+  if (commandLine.Count() < 2) {
     for (std::string_view line : UsageLines) platform::console::WriteLine(line);
     return 0;
   }
 
-  if (!text::OpenText(LogFileName, RenamerLog, text::ModeAppend)) {
-    text::FatalError(12, false, "Can't open log file");
+  // A dry run changes nothing, its log included: it shows what it finds on the console only.
+  if (!dryRun) {
+    if (!text::OpenText(LogFileName, RenamerLog, text::ModeAppend)) {
+      text::FatalError(12, false, "Can't open log file");
+    }
+    RenamerLog.WriteLine(LogHeaderLine());
+    RenamerLog.Flush();
   }
-  RenamerLog.WriteLine(LogHeaderLine());
-  RenamerLog.Flush();
   Names.emplace();
 
-  const text::Text basePath = text::AddTrailingBackslash(argv[1]);
-  const text::Text oldMask = argc >= 3 ? text::LowerText(argv[2]) : text::Text(DefaultOldMask);
-  const text::Text newMask = argc >= 4 ? text::LowerText(argv[3]) : text::Text(DefaultNewMask);
+  const RunSettings settings =
+      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun);
+  const text::Text& oldMask = settings.oldMask;
+  const text::Text& newMask = settings.newMask;
 
   if (oldMask == newMask) EndRun("Old mask and new mask can't be the same.", 1);
   if (newMask.Length() < MinNewMaskLength || newMask.Length() > MaxNewMaskLength) {
@@ -53,8 +69,10 @@ int RunMsh(int argc, char** argv) {
   if (!calendar::IsValidBaseMask(oldMask)) EndRun("Old mask is not valid", 4);
   if (!calendar::IsValidBaseMask(newMask)) EndRun("New mask is not valid", 5);
 
-  CollectBaseNames(basePath, oldMask, *Names);
-  RenameAll(*Names, basePath, oldMask, newMask);
+  // The base directory is locked here, for the collection and the renames, in the mode that
+  // DirectoryUseOf(settings) chooses: shared for a dry run, exclusive for one that renames.
+  CollectBaseNames(settings, *Names);
+  RenameAll(*Names, settings);
   EndRun("Done.", 0);
 }
 

@@ -2,9 +2,14 @@
 
 #include "calendar/clock_text.h"
 #include "renamer/name_list.h"
+#include "text/build_tools.h"
 #include "text/strings.h"
 
 namespace renamer {
+
+std::array<std::string, 2> VersionLines() {
+  return {"msh " + std::string(text::ReleaseNumber()), text::DevelopmentKitText()};
+}
 
 text::Text LogHeaderLine() {
   text::Text line = "--- MSH ";

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/long_options.h"
 #include "text/text.h"
 
 // The fixed texts of msh and the lines it builds from them, kept apart from the writing so that
@@ -23,6 +24,16 @@ constexpr std::array<std::string_view, 8> UsageLines = {
     "",
     "msh.exe c:\\t-mail\\kvra\\bases mm_yyyy yyyy_mm",
     ""};
+
+// The long options of msh, as --help lists them.
+constexpr std::array<text::LongOption, 3> LongOptions = {{
+    {"--help", "show this text"},
+    {"--version", "show the version and the tools it was built with"},
+    {"--dry-run", "check and show the renames; rename nothing, write no log"},
+}};
+
+// What --version shows: "msh 2.10", then the tools of the build.
+std::array<std::string, 2> VersionLines();
 
 // In the current directory.
 constexpr std::string_view LogFileName = "msh.log";

@@ -1,0 +1,465 @@
+// The long options of both programs, run as a sysop or a cron job runs them: what they print,
+// their exit codes, and that a dry run leaves every byte where it was.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+using e2e::ReadFile;
+using e2e::RunResult;
+using e2e::ScreenLines;
+using e2e::TempDir;
+using e2e::WriteFile;
+using Lines = std::vector<std::string>;
+
+const std::string VettrixBanner = "Vettrix for Kavoria ver. 2.10.DPMI";
+const std::string MshBanner = "Maskshift for Kavoria ver. 2.10.DPMI";
+const std::string Session = "------ 20-04-1999 10:15:00 XX10";
+const std::string Clean = "XYZ file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D";
+const std::string NoSize = "XYZ file.zip \"Nice file\" 0 2:345/6 2:345/6.7 0A1B2C3D -$D";
+
+std::string Crlf(const Lines& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The month of today's date written by the mask mm_yyyy.
+std::string ThisMonth() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d_%04d", local.tm_mon + 1, local.tm_year + 1900);
+  return text;
+}
+
+RunResult RunIn(const std::string& program, const TempDir& dir, const Lines& args) {
+  return e2e::Run(program, args, {.workingDirectory = dir.path()});
+}
+
+// Everything under root: each path with its kind, mode and contents.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info {};
+    lstat(entry.path().c_str(), &info);
+    std::string state = std::to_string(info.st_mode) + " ";
+    if (entry.is_regular_file()) state += ReadFile(entry.path().string());
+    all[std::filesystem::relative(entry.path(), root).string()] = state;
+  }
+  return all;
+}
+
+// ---- --help, --version and the unknown ones, before anything else ---------------------------
+
+TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
+  const std::string vettrix = e2e::VettrixPath();
+  const std::string msh = e2e::MshPath();
+  const struct {
+    std::string program;
+    Lines args;
+    std::string first;
+    std::string last;  // how the last line begins (the build line of --version is checked below)
+    std::size_t lines;
+  } cases[] = {
+      // The usage text (its first line is empty), then the long options.
+      {vettrix,
+       {"--help"},
+       "",
+       "        --strict  - exit code 10 if faults were found, 11 if no base file was",
+       15},
+      {vettrix,
+       {"/A", "--help", "/F"},
+       "",
+       "        --strict  - exit code 10 if faults were found, 11 if no base file was",
+       15},
+      {vettrix, {"--version"}, "vettrix 2.10", "", 2},
+      {vettrix, {"--strict", "--version", "/M"}, "vettrix 2.10", "", 2},
+      {msh,
+       {"--help"},
+       "Usage: ",
+       "        --dry-run - check and show the renames; rename nothing, write no log",
+       12},
+      {msh,
+       {"bases", "--help"},
+       "Usage: ",
+       "        --dry-run - check and show the renames; rename nothing, write no log",
+       12},
+      {msh, {"--version"}, "msh 2.10", "", 2},
+      {msh, {"--dry-run", "bases", "--version"}, "msh 2.10", "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args.front());
+    // No configuration and no base directory: a run that went past the long options would end
+    // with 15 (vettrix) or 2 and a new msh.log (msh).
+    TempDir dir;
+
+    const RunResult run = RunIn(c.program, dir, c.args);
+
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // No window clear, no banner.
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    const Lines screen = ScreenLines(run.output);
+    ASSERT_EQ(screen.size(), c.lines) << run.output;
+    EXPECT_EQ(screen.front(), c.first);
+    EXPECT_EQ(screen.back().substr(0, c.last.size()), c.last);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(e2e::ListDirectory(dir.path()).empty());
+  }
+}
+
+TEST(LongOptions, TheVersionsBuildLineIsTheInfoScreens) {
+  TempDir dir;
+  const RunResult version = RunIn(e2e::VettrixPath(), dir, {"--version"});
+  const RunResult info =
+      e2e::Run(e2e::VettrixPath(), {"@info"}, {.workingDirectory = dir.path(), .input = "x"});
+  const Lines lines = ScreenLines(version.output);
+  ASSERT_EQ(lines.size(), 2u);
+  const Lines box = ScreenLines(info.output);
+  EXPECT_NE(std::find(box.begin(), box.end(), " Development kit:               " + lines[1]),
+            box.end())
+      << info.output;
+  EXPECT_EQ(ScreenLines(RunIn(e2e::MshPath(), dir, {"--version"}).output)[1], lines[1]);
+}
+
+TEST(LongOptions, AnUnknownLongOptionIsRefusedWithOneLineAndCode64) {
+  const struct {
+    std::string program;
+    std::string name;
+    Lines args;
+    std::string line;
+  } cases[] = {
+      {e2e::VettrixPath(),
+       "vettrix",
+       {"--bogus"},
+       "vettrix: unknown option --bogus; see vettrix --help"},
+      {e2e::VettrixPath(),
+       "vettrix",
+       {"/A", "--help", "--Strict"},
+       "vettrix: unknown option --Strict; see vettrix --help"},
+      {e2e::VettrixPath(),
+       "vettrix",
+       {"--dry-run", "/A"},
+       "vettrix: unknown option --dry-run; see vettrix --help"},
+      {e2e::MshPath(),
+       "msh",
+       {"bases", "--strict"},
+       "msh: unknown option --strict; see msh --help"},
+      {e2e::MshPath(),
+       "msh",
+       {"--dry-run=yes", "bases"},
+       "msh: unknown option --dry-run=yes; see msh --help"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+
+    const RunResult run = RunIn(c.program, dir, c.args);
+
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.output, c.line + "\n");
+    EXPECT_TRUE(e2e::ListDirectory(dir.path()).empty());
+  }
+}
+
+// ---- vettrix --strict ------------------------------------------------------------------------
+
+class Strict : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "kvra.ini", "BASEPATH bases\r\n");
+    std::filesystem::create_directory(dir_ / "bases");
+  }
+  RunResult Vettrix(const Lines& args) { return RunIn(e2e::VettrixPath(), dir_, args); }
+  void Base(const std::string& name, const Lines& lines) {
+    WriteFile(dir_ / ("bases/" + name), Crlf(lines));
+  }
+  TempDir dir_;
+};
+
+TEST_F(Strict, TellsAFaultyRunAndARunWithoutBasesFromACleanOne) {
+  const struct {
+    std::string label;
+    std::vector<std::pair<std::string, Lines>> bases;
+    Lines args;
+    int strictCode;
+    std::string lastLine;
+  } cases[] = {
+      {"clean", {{"04_1999.kvb", {Session, Clean}}}, {"/A"}, 0, "Base check complete."},
+      {"clean, named",
+       {{"04_1999.kvb", {Session, Clean}}},
+       {"bases/04_1999.kvb"},
+       0,
+       "Base check complete."},
+      {"faulty", {{"04_1999.kvb", {Session, NoSize}}}, {"/A"}, 10, "Base check complete."},
+      // The fault in the first of several files checked at once still counts.
+      {"faulty among clean ones",
+       {{"01_1999.kvb", {Session, NoSize}},
+        {"02_1999.kvb", {Session, Clean}},
+        {"03_1999.kvb", {Session, Clean}}},
+       {"/A"},
+       10,
+       "Base check complete."},
+      {"no base at all", {}, {"/A"}, 11, "No base file found: BASES\\*.kvb"},
+      {"named file missing",
+       {{"04_1999.kvb", {Session, NoSize}}},
+       {"bases/05_1999.kvb"},
+       11,
+       "No base file found: bases/05_1999.kvb"},
+      {"this month not written yet",
+       {{"01_1999.kvb", {Session, Clean}}},
+       {"/M"},
+       11,
+       "No base file found: BASES\\" + ThisMonth() + ".kvb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(dir_ / "bases");
+    std::filesystem::create_directory(dir_ / "bases");
+    for (const auto& [name, lines] : c.bases) Base(name, lines);
+    Lines strictArgs = c.args;
+    strictArgs.insert(strictArgs.begin(), "--strict");
+
+    const RunResult plain = Vettrix(c.args);
+    const RunResult strict = Vettrix(strictArgs);
+
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_EQ(strict.exitCode, c.strictCode) << strict.output;
+    const Lines plainScreen = ScreenLines(plain.output);
+    const Lines strictScreen = ScreenLines(strict.output);
+    ASSERT_GE(strictScreen.size(), 3u);
+    EXPECT_EQ(strictScreen.front(), VettrixBanner);
+    if (c.strictCode == 11) {
+      // The plain run shows the banner and nothing more; the strict one adds the one line.
+      EXPECT_EQ(plainScreen.size(), 2u);
+      EXPECT_EQ(strictScreen.size(), 3u);
+      EXPECT_EQ(strictScreen.back(), c.lastLine);
+    } else {
+      EXPECT_EQ(strictScreen, plainScreen);
+      EXPECT_EQ(strictScreen.back(), c.lastLine);
+    }
+  }
+}
+
+TEST_F(Strict, LeavesEveryOtherExitCodeAsItIs) {
+  const struct {
+    std::string label;
+    std::string config;
+    Lines args;
+    int exitCode;
+  } cases[] = {
+      {"no configuration", "", {"/A"}, 15},
+      {"a base mask with a day", "BASEMASK dd_mm_yyyy\r\n", {"/A"}, 1},
+      {"no lastmon", "BASEPATH bases\r\n", {"/L"}, 16},
+      {"a directory on the way that is not there",
+       "BASEPATH bases\r\n",
+       {"nowhere/04_1999.kvb"},
+       1},
+      {"no argument: the usage", "BASEPATH bases\r\n", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(dir_ / "kvra.ini");
+    if (!c.config.empty()) WriteFile(dir_ / "kvra.ini", c.config);
+    Lines strictArgs = c.args;
+    strictArgs.push_back("--strict");
+
+    const RunResult plain = Vettrix(c.args);
+    const RunResult strict = Vettrix(strictArgs);
+
+    EXPECT_EQ(plain.exitCode, c.exitCode) << plain.output;
+    EXPECT_EQ(strict.exitCode, c.exitCode) << strict.output;
+    EXPECT_EQ(strict.output, plain.output);
+  }
+}
+
+TEST_F(Strict, TheLongOptionDoesNotMoveTheBaseFileName) {
+  Base("04_1999.kvb", {Session, NoSize});
+  // A base file whose name begins with "--" is named after "--".
+  WriteFile(dir_ / "--odd.kvb", Crlf({Session, Clean}));
+
+  const RunResult named = Vettrix({"--strict", "bases/04_1999.kvb", "/C"});
+  const RunResult odd = Vettrix({"--strict", "--", "--odd.kvb"});
+
+  EXPECT_EQ(named.exitCode, 10) << named.output;
+  EXPECT_EQ(ScreenLines(named.output)[3], "Checking base : BASES/04_1999.KVB");
+  EXPECT_EQ(odd.exitCode, 0) << odd.output;
+  EXPECT_EQ(ScreenLines(odd.output)[3], "Checking base : --ODD.KVB");
+}
+
+TEST(StrictOnTheExamples, FindsTheirFaults) {
+  TempDir dir;
+  std::filesystem::copy(KV_EXAMPLES_DIR, dir.path(), std::filesystem::copy_options::recursive);
+  const auto before = Snapshot(dir.path());
+
+  const RunResult run = RunIn(e2e::VettrixPath(), dir, {"/A", "--strict"});
+
+  EXPECT_EQ(run.exitCode, 10) << run.output;
+  EXPECT_EQ(ScreenLines(run.output).back(), "Base check complete.");
+  EXPECT_FALSE(ReadFile(dir / "vettrix.log").empty());
+  auto after = Snapshot(dir.path());
+  after.erase("vettrix.log");
+  EXPECT_EQ(after, before);
+}
+
+// ---- msh --dry-run ---------------------------------------------------------------------------
+
+// A working directory with a base directory "bases" in it.
+struct MshDir {
+  TempDir dir;
+  MshDir() { std::filesystem::create_directory(dir / "bases"); }
+  void Put(const Lines& names) {
+    for (const std::string& name : names) WriteFile(dir / ("bases/" + name), name + "\r\n");
+  }
+  RunResult Msh(const Lines& args) { return RunIn(e2e::MshPath(), dir, args); }
+};
+
+// The screen of a real run, as a dry run shows it: no " Ok".
+Lines WithoutOk(Lines lines) {
+  for (std::string& line : lines) {
+    if (line.size() >= 3 && line.compare(line.size() - 3, 3, " Ok") == 0)
+      line.resize(line.size() - 3);
+  }
+  return lines;
+}
+
+TEST(DryRun, ShowsTheRealRunsRenamesAndChangesNothing) {
+  const struct {
+    std::string label;
+    Lines names;
+    Lines dirs;
+    Lines args;
+    Lines renames;
+  } cases[] = {
+      {"every name renamed",
+       {"05_2001.KVB", "12_1999.kvb", "notes.txt", "7_2001.kvb"},
+       {},
+       {"bases", "--dry-run"},
+       {"05_2001.KVB -> 2001_05.kvb", "12_1999.kvb -> 1999_12.kvb"}},
+      {"two names to one target, and a target that is a directory",
+       {"05_2001.KVB", "05-2001.KVB", "06_2001.kvb", "07_2001.kvb"},
+       {"2001_07.KVB"},
+       {"--dry-run", "bases", "mm_yyyy", "yyyy_mm"},
+       {"05-2001.KVB -> 2001_05.kvb", "05_2001.KVB -> 2001_05.kvb Error!",
+        "06_2001.kvb -> 2001_06.kvb", "07_2001.kvb -> 2001_07.kvb Error!"}},
+      {"other masks",
+       {"2001_05.kvb"},
+       {},
+       {"bases", "yyyy_mm", "--dry-run", "mm-yyyy"},
+       {"2001_05.kvb -> 05-2001.kvb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MshDir dry;
+    MshDir real;
+    for (MshDir* d : {&dry, &real}) {
+      d->Put(c.names);
+      for (const std::string& name : c.dirs)
+        std::filesystem::create_directory(d->dir / ("bases/" + name));
+    }
+    const auto before = Snapshot(dry.dir.path());
+    Lines realArgs;
+    std::copy_if(c.args.begin(), c.args.end(), std::back_inserter(realArgs),
+                 [](const std::string& a) { return a != "--dry-run"; });
+
+    const RunResult dryRun = dry.Msh(c.args);
+    const RunResult realRun = real.Msh(realArgs);
+
+    Lines expected = {MshBanner, "", "", "Rename files:", ""};
+    expected.insert(expected.end(), c.renames.begin(), c.renames.end());
+    expected.insert(expected.end(), {"", "Done.", ""});
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.output;
+    EXPECT_EQ(ScreenLines(dryRun.output), expected);
+    EXPECT_EQ(ScreenLines(dryRun.output), WithoutOk(ScreenLines(realRun.output)));
+    EXPECT_EQ(realRun.exitCode, 0);
+    EXPECT_EQ(Snapshot(dry.dir.path()), before);
+    EXPECT_FALSE(e2e::Exists(dry.dir / "msh.log"));
+    EXPECT_NE(Snapshot(real.dir.path()), before);
+  }
+}
+
+TEST(DryRun, EndsWhereTheRealRunEndsWithTheSameMessageAndCode) {
+  const struct {
+    std::string label;
+    Lines names;
+    Lines args;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"same masks",
+       {"05_2001.kvb"},
+       {"bases", "YYYY_MM"},
+       1,
+       "Old mask and new mask can't be the same."},
+      {"new mask too short",
+       {"05_2001.kvb"},
+       {"bases", "mm_yyyy", "yymm_"},
+       3,
+       "New mask length must between 5 and 9 chars"},
+      {"old mask not valid", {"05_2001.kvb"}, {"bases", "mm_yy"}, 4, "Old mask is not valid"},
+      {"new mask not valid",
+       {"05_2001.kvb"},
+       {"bases", "mm_yyyy", "dd_mmyy"},
+       5,
+       "New mask is not valid"},
+      {"nothing to rename",
+       {"readme.txt"},
+       {"bases"},
+       2,
+       "No file with mask <mm_yyyy.kvb> found in folder bases\\"},
+      {"a target taken",
+       {"05_2001.kvb", "2001_05.KVB"},
+       {"bases"},
+       5,
+       "Can't rename file 05_2001.kvb in 2001_05.kvb. File already exists."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MshDir dry;
+    MshDir real;
+    dry.Put(c.names);
+    real.Put(c.names);
+    const auto before = Snapshot(dry.dir.path());
+    Lines dryArgs = c.args;
+    dryArgs.push_back("--dry-run");
+
+    const RunResult dryRun = dry.Msh(dryArgs);
+    const RunResult realRun = real.Msh(c.args);
+
+    EXPECT_EQ(dryRun.exitCode, c.exitCode) << dryRun.output;
+    EXPECT_EQ(realRun.exitCode, c.exitCode) << realRun.output;
+    EXPECT_EQ(ScreenLines(dryRun.output), (Lines{MshBanner, "", "", c.message, ""}));
+    EXPECT_EQ(dryRun.output, realRun.output);
+    EXPECT_EQ(Snapshot(dry.dir.path()), before);
+    EXPECT_TRUE(e2e::Exists(real.dir / "msh.log"));
+  }
+}
+
+TEST(DryRun, ALogThatCannotBeOpenedDoesNotMatter) {
+  MshDir msh;
+  msh.Put({"05_2001.kvb"});
+  std::filesystem::create_directory(msh.dir / "msh.log");
+  const auto before = Snapshot(msh.dir.path());
+
+  const RunResult dryRun = msh.Msh({"--dry-run", "bases"});
+  const RunResult realRun = msh.Msh({"bases"});
+
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.output;
+  EXPECT_EQ(ScreenLines(dryRun.output).back(), "");
+  EXPECT_EQ(Snapshot(msh.dir.path()), before);
+  EXPECT_EQ(realRun.exitCode, 12) << realRun.output;
+}
+
+}  // namespace
