@@ -23,6 +23,16 @@ constexpr std::string_view kCopyMark = ".vettrix-";
 constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
 
 ReplaceStepHook stepHook = nullptr;
+bool linksRefused = false;  // see detail::RefuseLinksForTests
+
+// linkat, links followed, or its refusal where a test says so.
+int LinkFile(const std::string& from, const std::string& to) {
+  if (linksRefused) {
+    errno = EPERM;
+    return -1;
+  }
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
+}
 
 void Reached(ReplaceStep step, const std::string& hostPath) {
   if (stepHook != nullptr) stepHook(step, hostPath);
@@ -69,6 +79,12 @@ bool LinksRefused(int errnum) {
 
 void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 
+namespace detail {
+
+void RefuseLinksForTests(bool refuse) { linksRefused = refuse; }
+
+}  // namespace detail
+
 FileReplacement::~FileReplacement() { Abandon(); }
 
 int FileReplacement::CreateCopy(const TextReader& original) {
@@ -105,8 +121,7 @@ int FileReplacement::MakeBackup(std::string_view backupName) {
   if (target.exists) return DosAccessDenied;  // taken in some letter case: never replaced
   detail::BeforeEntryChange(target.path);
   bool byCopy = false;
-  if (::linkat(AT_FDCWD, originalPath_.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) ==
-      0) {
+  if (LinkFile(originalPath_, target.path) == 0) {
     detail::EntryAdded(target.path);
     backupPath_ = target.path;
   } else if (LinksRefused(errno)) {
