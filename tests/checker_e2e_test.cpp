@@ -183,6 +183,20 @@ TEST_F(Vettrix, InvalidBaseMaskEndsWith1AtItsLine) {
   }
 }
 
+TEST_F(Vettrix, BaseMaskThatNamesMoreThanAFileEndsWith1) {
+  Base("04_1999.kvb", {Session04});
+  const char* masks[] = {"yyyy/mm", "yyyy\\mm", "c:mm_yyyy", "yyyy*mm", "mm?yyyy", "..yyyymm"};
+  for (const char* mask : masks) {
+    SCOPED_TRACE(mask);
+    WriteFile(dir_ / "kvra.ini", std::string("BASEPATH bases\r\nBASEMASK ") + mask + "\r\n");
+    RunResult run = Run({"/M"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ScreenLines(run.output), (Lines{"", "ERROR:1  in file KVRA.INI  in line 2",
+                                              "ERROR code mean: Base mask is not valid", ""}));
+    EXPECT_EQ(e2e::ListDirectory(dir_ / "bases"), Lines{"04_1999.kvb"});
+  }
+}
+
 TEST_F(Vettrix, ConfigurationSpellingsOfTheBasePath) {
   std::filesystem::create_directories(dir_ / "Fido/Bases");
   WriteFile(dir_ / "Fido/Bases/04_1999.kvb", Crlf({Session04, Clean}));

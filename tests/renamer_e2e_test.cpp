@@ -215,6 +215,15 @@ TEST(Msh, ChecksTheMasksInOrderBeforeLookingAtAnyFile) {
       {{"bases", "dd_mm_yyyy", "dd_mmyy"}, 4, "Old mask is not valid"},
       {{"bases", "mm_yyyy", "yyy_mm"}, 5, "New mask is not valid"},  // 6 pass the length check
       {{"bases", "mm_yyyy", "dd_mmyy"}, 5, "New mask is not valid"},
+      // A mask names a file of the base directory, nothing else.
+      {{"bases", "mm/yyyy", "yyyy_mm"}, 4, "Old mask is not valid"},
+      {{"bases", ".mm_yyyy", "yyyy_mm"}, 4, "Old mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy/mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy\\mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "..yyyymm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy*mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy?mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "c:yyyymm"}, 5, "New mask is not valid"},
       // 8 characters pass the length check too; then no file follows the old mask.
       {{"bases", "yyyy_mm", "mm_yyyyy"},
        2,
