@@ -14,6 +14,7 @@ void ReadConfiguration() {
   if (!text::OpenText(ConfigFileName, config, text::ModeRead)) {
     text::FatalError(15, false, "Can't open kvra config file");
   }
+  config.SkipByteOrderMark();
   text::Text line;
   while (text::NextLine(config, line, true) != 2) {
     if (line.Empty()) continue;

@@ -216,6 +216,15 @@ bool TextReader::Fill() {
   return true;
 }
 
+void TextReader::SkipByteOrderMark() {
+  if (fd_ < 0 || error_ != 0 || ended_ || position_ != 0) return;
+  if (filled_ == 0 && !Fill()) return;
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (filled_ >= kMark.size() && std::string_view(block_.chars.get(), kMark.size()) == kMark) {
+    position_ = kMark.size();
+  }
+}
+
 TextReader::Status TextReader::ReadLine(std::string& line, std::size_t keep) {
   std::string_view view;
   const Status status = ReadLine(view, line, keep);

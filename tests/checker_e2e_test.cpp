@@ -340,7 +340,7 @@ TEST_F(Vettrix, LastMonthFileNamesTheMonth) {
       {"", "4 1999\r\n", Checked("BASES\\04_1999.KVB", 1, 1, 0, 0)},
       {"", "4 1999", Checked("BASES\\04_1999.KVB", 1, 1, 0, 0)},
       {"YYYY_MM", "4 1999\r\n", Checked("BASES\\1999_04.KVB", 2, 1, 1, 0)},
-      {"", "12 1999\r\n", Checked("BASES\\" + thisMonth + ".KVB", 3, 1, 2, 0)},
+      {"", " 4 1999\r\n", Checked("BASES\\" + thisMonth + ".KVB", 3, 1, 2, 0)},
       {"", "", Checked("BASES\\" + thisMonth + ".KVB", 3, 1, 2, 0)},
       {"", "x 1999\r\n", {}},  // no valid date: "BASES\  _    .kvb", which is not there
   };
@@ -350,6 +350,65 @@ TEST_F(Vettrix, LastMonthFileNamesTheMonth) {
               "BASEPATH bases\r\n" + (c.mask.empty() ? "" : "BASEMASK " + c.mask + "\r\n"));
     WriteFile(dir_ / "bases/lastmon", c.lastmon);
     RunResult run = Run({"/L"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(AfterBanner(run), c.screen);
+  }
+}
+
+// Months of two digits, on a fixed date in another month, so that the month in which the run
+// started would show.
+TEST_F(Vettrix, LastMonthFileNamesOctoberToDecember) {
+  if (!e2e::FakeTimeAvailable()) GTEST_SKIP() << "faketime is not installed";
+  Base("10_2026.kvb", {Session10});
+  Base("12_2025.kvb", {Session10, Clean});
+  Base("03_2026.kvb", {Session10, Clean, Clean});
+  Base("05_2026.kvb", {Session10, Clean, Clean, Clean});
+  const Lines started = Checked("BASES\\05_2026.KVB", 4, 1, 3, 0);
+  struct Case {
+    std::string lastmon;
+    Lines screen;
+  } cases[] = {
+      {"10 2026\r\n", Checked("BASES\\10_2026.KVB", 1, 1, 0, 0)},
+      {"12 2025\r\n", Checked("BASES\\12_2025.KVB", 2, 1, 1, 0)},
+      {"03 2026", Checked("BASES\\03_2026.KVB", 3, 1, 2, 0)},
+      {"3 2026\r\n", Checked("BASES\\03_2026.KVB", 3, 1, 2, 0)},
+      {"\xEF\xBB\xBF"
+       "12 2025\r\n",
+       Checked("BASES\\12_2025.KVB", 2, 1, 1, 0)},
+      {"\xEF\xBB\xBF"
+       "3 2026\r\n",
+       Checked("BASES\\03_2026.KVB", 3, 1, 2, 0)},
+      // Every other line selects the month in which the run started, as ever.
+      {"", started},
+      {"12 20255\r\n", started},
+      {"1o 2026\r\n", started},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastmon);
+    WriteFile(dir_ / "bases/lastmon", c.lastmon);
+    RunResult run = Run({"/L"}, {}, "2026-05-14 10:00:00");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(AfterBanner(run), c.screen);
+  }
+}
+
+TEST_F(Vettrix, AByteOrderMarkBeforeTheConfigurationIsPassedOver) {
+  std::filesystem::create_directory(dir_ / "other");
+  WriteFile(dir_ / "other/04_1999.kvb", Crlf({Session04, Clean}));
+  Base("04_1999.kvb", {Session04});
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string config;
+    Lines screen;
+  } cases[] = {
+      {bom + "BASEPATH other\r\n", Checked("OTHER\\04_1999.KVB", 2, 1, 1, 0)},
+      {bom + "BASEMASK mm_yyyy\r\nBASEPATH other\r\n", Checked("OTHER\\04_1999.KVB", 2, 1, 1, 0)},
+      {bom + ";BASEPATH other\r\nBASEPATH bases\r\n", Checked("BASES\\04_1999.KVB", 1, 1, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    WriteFile(dir_ / "kvra.ini", c.config);
+    RunResult run = Run({"/A"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(AfterBanner(run), c.screen);
   }
