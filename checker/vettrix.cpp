@@ -1,6 +1,7 @@
 #include "checker/vettrix.h"
 
 #include "calendar/day_numbers.h"
+#include "checker/base_lock.h"
 #include "checker/build_info.h"
 #include "checker/command_line.h"
 #include "checker/info_screen.h"
@@ -9,6 +10,7 @@
 #include "checker/settings.h"
 #include "checker/usage.h"
 #include "platform/console.h"
+#include "platform/directory_lock.h"
 #include "text/fields.h"
 #include "text/text_file.h"
 
@@ -35,6 +37,9 @@ int RunVettrix(int argc, char** argv) {
   FirstFault = true;
   // Base file fields keep their quotes; the configuration was read with them dropped.
   text::KeepQuotes = true;
+  // Held to the end of the run: a repair and a rename of the same directory never meet.
+  platform::DirectoryLock lock;
+  LockBaseDirectory(lock);
   CheckSelectedBases();
   return 0;
 }

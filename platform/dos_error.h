@@ -13,6 +13,7 @@ enum DosError : int {
   DosNotEnoughMemory = 8,
   DosNotSameDevice = 17,
   DosNoMoreFiles = 18,
+  DosSharingViolation = 32,  // the base directory is locked by another run
   DosReadFault = 100,
   DosWriteFault = 101,
   DosFileNotOpen = 103,  // an operation on a file that is not open

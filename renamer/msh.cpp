@@ -3,6 +3,8 @@
 #include "calendar/base_mask.h"
 #include "calendar/day_numbers.h"
 #include "platform/console.h"
+#include "platform/directory_lock.h"
+#include "platform/dos_error.h"
 #include "renamer/collect.h"
 #include "renamer/end_run.h"
 #include "renamer/rename_all.h"
@@ -53,6 +55,12 @@ int RunMsh(int argc, char** argv) {
   if (!calendar::IsValidBaseMask(oldMask)) EndRun("Old mask is not valid", 4);
   if (!calendar::IsValidBaseMask(newMask)) EndRun("New mask is not valid", 5);
 
+  // Held to the end of the run, so that no check or repair of the directory meets a rename.
+  platform::DirectoryLock lock;
+  if (lock.Take(basePath, platform::LockKind::Exclusive) ==
+      platform::DirectoryLock::Outcome::InUse) {
+    EndRun(BaseDirectoryInUseMessage(basePath), platform::DosSharingViolation);
+  }
   CollectBaseNames(basePath, oldMask, *Names);
   RenameAll(*Names, basePath, oldMask, newMask);
   EndRun("Done.", 0);

@@ -41,6 +41,30 @@ struct RunOptions {
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options);
 
+// A program started as Run starts it, left running while the test goes on. A run still going
+// when the object is destroyed is killed.
+class Started {
+ public:
+  Started(const std::string& program, const std::vector<std::string>& args,
+          const RunOptions& options);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  int pid() const { return pid_; }
+  // Waits for the end of the run.
+  RunResult Wait();
+
+ private:
+  TempDir io_;
+  int pid_ = -1;
+};
+
+// True when the system lists its file locks in /proc/locks.
+bool FileLocksListed();
+// Waits until process pid holds an flock lock on directory, at most timeoutMs milliseconds;
+// true when it does. Looks at /proc/locks only, so that the waiting takes no lock itself.
+bool WaitForDirectoryLock(int pid, const std::string& directory, int timeoutMs);
+
 // The built programs.
 std::string VettrixPath();
 std::string MshPath();
