@@ -215,6 +215,45 @@ TEST_F(Vettrix, ConfigurationSpellingsOfTheBasePath) {
   }
 }
 
+// Directories whose names differ in case alone: the one the sysop typed is checked.
+TEST_F(Vettrix, TheBasePathIsFoundAsTypedAmongItsCaseVariants) {
+  const struct {
+    const char* layout;
+    std::vector<const char*> others;
+  } layouts[] = {
+      {"Fido/other and fido/bases", {"Fido/other"}},
+      {"Fido/Bases and fido/bases", {"Fido/Bases"}},
+      {"FIDO/BASES, Fido/Bases and fido/bases", {"FIDO/BASES", "Fido/Bases"}},
+  };
+  const struct {
+    Lines args;
+    std::string shownName;
+  } runs[] = {
+      {{"/A"}, "FIDO/BASES\\04_1999.KVB"},
+      {{"/L"}, "FIDO/BASES\\04_1999.KVB"},
+  };
+  for (const auto& layout : layouts) {
+    for (const auto& r : runs) {
+      SCOPED_TRACE(std::string(layout.layout) + " " + r.args[0]);
+      TempDir dir;
+      for (const char* other : layout.others) {
+        std::filesystem::create_directories(dir / other);
+        WriteFile(dir / (std::string(other) + "/04_1999.kvb"), Crlf({Session04}));
+        WriteFile(dir / (std::string(other) + "/lastmon"), "4 1999\r\n");
+      }
+      std::filesystem::create_directories(dir / "fido/bases");
+      WriteFile(dir / "fido/bases/04_1999.kvb", Crlf({Session04, Clean, Clean}));
+      WriteFile(dir / "fido/bases/lastmon", "4 1999\r\n");
+      WriteFile(dir / "kvra.ini", "BASEPATH fido/bases\r\n");
+      e2e::RunOptions options;
+      options.workingDirectory = dir.path();
+      RunResult run = e2e::Run(e2e::VettrixPath(), r.args, options);
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_EQ(AfterBanner(run), Checked(r.shownName, 3, 1, 2, 0));
+    }
+  }
+}
+
 TEST_F(Vettrix, TheLastConfigOptionCounts) {
   std::filesystem::create_directories(dir_ / "one");
   std::filesystem::create_directories(dir_ / "two");
