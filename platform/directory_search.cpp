@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_ops.h"
+#include "platform/host_internal.h"
 
 namespace platform {
 namespace {
@@ -64,12 +65,16 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   next_ = 0;
   std::string_view directoryPart = DirectoryPart(pattern);
   std::string_view namePattern = LastComponent(pattern);
-  std::string directory = directoryPart.empty() ? std::string(".") : HostPath(directoryPart);
+  detail::Resolution found;
+  if (!directoryPart.empty()) found = detail::Resolve(directoryPart);
+  const std::string directory = directoryPart.empty() ? std::string(".") : found.path;
 
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
     int error = errno;
-    return error == ENOENT ? DosPathNotFound : DosErrorFromErrno(error, FileOperation::Search);
+    // A directory not found where the system refused to show one on the way is refused too.
+    if (error == ENOENT) return found.refused ? DosAccessDenied : DosPathNotFound;
+    return DosErrorFromErrno(error, FileOperation::Search);
   }
   const int dirFd = dirfd(dir);
   const std::uint8_t unwanted =

@@ -1,5 +1,6 @@
 #include "platform/dos_name.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -226,24 +227,34 @@ TEST(DosName, TheTypedSpellingOfADirectoryIsFoundFirst) {
 }
 
 TEST(DosName, ALookupThatTheSystemRefusesIsToldApart) {
-  if (geteuid() == 0) {
-    // Root reads every directory; the refusal is then seen by the programs run as another
-    // user, in the end-to-end tests.
-    GTEST_SKIP() << "running as root: no directory can be refused";
-  }
   TempDir dir;
   std::filesystem::create_directories(dir / "bases");
   WriteFile(dir / "bases/04_1999.KVB", "x");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const bool root = geteuid() == 0;
+  if (root && chown((dir / "bases").c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give the directory to an ordinary user";
+  }
   std::filesystem::permissions(
       dir / "bases", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
   const std::string t = dir.path() + "/";
-  const detail::Resolution asWritten = detail::Resolve(t + "bases/04_1999.KVB");
-  const detail::Resolution otherCase = detail::Resolve(t + "bases/04_1999.kvb");
+  // Root reads every directory: the lookups run as an ordinary user, in a child.
+  const int outcome = fixture::RunInChild([&] {
+    if (root && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                 setresuid(65534, 65534, 65534) != 0)) {
+      return 2;
+    }
+    const detail::Resolution asWritten = detail::Resolve(t + "bases/04_1999.KVB");
+    const detail::Resolution otherCase = detail::Resolve(t + "BASES/04_1999.kvb");
+    const detail::Resolution missing = detail::Resolve(t + "bases/05_1999.kvb");
+    const bool right = asWritten.exists && !asWritten.refused && !otherCase.exists &&
+                       otherCase.refused && otherCase.path == t + "bases/04_1999.kvb" &&
+                       !missing.exists && missing.refused;
+    return right ? 0 : 1;
+  });
   std::filesystem::permissions(dir / "bases", std::filesystem::perms::owner_all);
-  EXPECT_TRUE(asWritten.exists);
-  EXPECT_FALSE(asWritten.refused);
-  EXPECT_FALSE(otherCase.exists);
-  EXPECT_TRUE(otherCase.refused);
+  if (outcome == 2) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(outcome, 0);
 }
 
 TEST(DosName, ReadsADirectoryOnceForManyNamesAndFollowsItsOwnChanges) {

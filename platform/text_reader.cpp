@@ -158,12 +158,15 @@ int TextReader::Open(std::string_view dosName) {
   ended_ = false;
   skipLineFeed_ = false;
   position_ = filled_ = 0;
-  std::string path = detail::Resolve(dosName).path;
+  const detail::Resolution found = detail::Resolve(dosName);
+  const std::string& path = found.path;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    return error == ENOENT ? detail::NotFoundError(path)
-                           : DosErrorFromErrno(error, FileOperation::Open);
+    if (error != ENOENT) return DosErrorFromErrno(error, FileOperation::Open);
+    // Not found where the system would not show a directory that had to be searched: the
+    // file may be there, and the refusal is what the user must hear of.
+    return found.refused ? DosAccessDenied : detail::NotFoundError(path);
   }
   struct stat status {};
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {

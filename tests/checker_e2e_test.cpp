@@ -2,6 +2,7 @@
 // terminal shows it, the check log byte for byte, and the files left.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -252,6 +253,64 @@ TEST_F(Vettrix, TheBasePathIsFoundAsTypedAmongItsCaseVariants) {
       EXPECT_EQ(AfterBanner(run), Checked(r.shownName, 3, 1, 2, 0));
     }
   }
+}
+
+// A base directory that its user may enter but not read (mode 0300): the system refuses to
+// show it, and that is what the report says, not that the file is missing.
+TEST_F(Vettrix, AnUnreadableBaseDirectoryIsReportedAsAccessDenied) {
+  Lines asUser;  // what runs a program as an ordinary user
+  if (geteuid() == 0) {
+    if (system("command -v setpriv >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "running as root without setpriv: no directory can be refused";
+    }
+    asUser = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  Base("04_1999.KVB", {Session04});
+  const std::string thisMonth = ThisMonth();
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  if (geteuid() == 0 && chown((dir_ / "bases").c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give the base directory to the ordinary user";
+  }
+  std::filesystem::permissions(
+      dir_ / "bases", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  auto run = [&](const std::string& program, const Lines& args) {
+    e2e::RunOptions options;
+    options.workingDirectory = dir_.path();
+    if (asUser.empty()) return e2e::Run(program, args, options);
+    Lines words = asUser;
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    return e2e::Run("setpriv", words, options);
+  };
+  if (run(e2e::VettrixPath(), {}).exitCode != 0) {
+    GTEST_SKIP() << "the ordinary user cannot run " << e2e::VettrixPath();
+  }
+  const struct {
+    Lines args;
+    std::string shownName;
+    std::string openedName;
+  } cases[] = {
+      {{"/A"}, "BASES\\*.KVB", "BASES\\*.kvb"},
+      {{"/M"}, "BASES\\" + thisMonth + ".KVB", "BASES\\" + thisMonth + ".kvb"},
+      {{"bases/04_1999.kvb"}, "BASES/04_1999.KVB", "bases/04_1999.kvb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult refused = run(e2e::VettrixPath(), c.args);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_EQ(AfterBanner(refused),
+              (Lines{"", "Checking base : " + c.shownName, "",
+                     "RUXA report: Cannot open file  " + c.openedName + " : File Access Denied", "",
+                     "ERROR:1  in process: Open base file", "ERROR code mean: Can't open base file",
+                     ""}));
+  }
+  // A name as it stands on disk needs no search: it is opened.
+  RunResult asOnDisk = run(e2e::VettrixPath(), {"bases/04_1999.KVB"});
+  EXPECT_EQ(asOnDisk.exitCode, 0) << asOnDisk.output;
+  EXPECT_EQ(AfterBanner(asOnDisk), Checked("BASES/04_1999.KVB", 1, 1, 0, 0));
+  // msh finds no base file there, with its code as ever.
+  RunResult renamer = run(e2e::MshPath(), {"bases"});
+  EXPECT_EQ(renamer.exitCode, 2) << renamer.output;
 }
 
 TEST_F(Vettrix, TheLastConfigOptionCounts) {
