@@ -82,11 +82,13 @@ struct Workplace {
 };
 
 // What a second run shows when the first holds the directory.
-Lines RefusedScreen(Program program) {
-  if (program == Program::Vettrix) {
-    return {VettrixBanner, "", "Base directory BASES\\ is in use by another run"};
+Lines RefusedScreen(const Invocation& run) {
+  if (run.program == Program::Msh) {
+    return {MshBanner, "", "", "Base directory bases\\ is in use by another run", ""};
   }
-  return {MshBanner, "", "", "Base directory bases\\ is in use by another run", ""};
+  // The directory as the run names it: BASEPATH, or that of the file named.
+  const std::string directory = run.args[0] == "/A" ? "BASES\\" : "bases/";
+  return {VettrixBanner, "", "Base directory " + directory + " is in use by another run"};
 }
 
 TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
@@ -94,6 +96,8 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
   const Invocation repair{Program::Vettrix, {"/A", "/F"}};
   const Invocation check{Program::Vettrix, {"/A"}};
   const Invocation rename{Program::Msh, {"bases"}};
+  const Invocation repairOne{Program::Vettrix, {"bases/04_1999.kvb", "/F"}};
+  const Invocation checkOne{Program::Vettrix, {"bases/04_1999.kvb"}};
   const struct {
     const char* what;
     Invocation first;
@@ -108,6 +112,9 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
       {"a check while msh renames", rename, check, 32},
       {"msh while msh renames", rename, rename, 32},
       {"two checks at once", check, check, 0},
+      {"/F of a named file while msh renames", rename, repairOne, 32},
+      {"a check of a named file while /F repairs", repair, checkOne, 32},
+      {"a check of a named file beside another check", check, checkOne, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +136,7 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
         screen.erase(screen.begin() + 1);  // the maker's notice
         screen.insert(screen.begin() + 1, "");
       }
-      EXPECT_EQ(screen, RefusedScreen(c.second.program));
+      EXPECT_EQ(screen, RefusedScreen(c.second));
       EXPECT_EQ(place.Entries(), before);  // nothing renamed, moved aside or created
       if (c.second.program == Program::Msh) {
         const std::string log = ReadFile(place.dir / "msh.log");
