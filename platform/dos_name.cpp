@@ -193,7 +193,7 @@ int CaseVariants(const std::string& directory, std::string_view name,
   return 0;
 }
 
-// Gives a name that begins with the shown text of the typed spelling that beginning as typed.
+// Where name begins with the shown text of the typed spelling, spells that beginning as typed.
 void RespellAsTyped(std::string& name) {
   std::lock_guard<std::mutex> hold(TheCache().lock);
   const Cache& cache = TheCache();
