@@ -7,6 +7,11 @@
 namespace calendar {
 
 bool IsValidBaseMask(std::string_view mask) {
+  // A mask names a file in the base directory and nothing else: no other directory, no
+  // drive, no pattern, no hidden file.
+  if (mask.find_first_of("\\/:*?") != std::string_view::npos) return false;
+  if (!mask.empty() && mask.front() == '.') return false;
+
   // One file per month: a day in the name would split a month over many files.
   if (text::UpperText(mask).View().find('D') != std::string_view::npos) return false;
 

@@ -41,6 +41,17 @@ TEST(IsValidBaseMask, MasksThatNameAMonth) {
       {"base", false},
       // The year run lies beyond the 20th character.
       {"mm_0123456789012345_yyyy", false},
+      // Masks that would name something other than a file of the base directory.
+      {"yyyy/mm", false},
+      {"yyyy\\mm", false},
+      {"c:mm_yyyy", false},
+      {"mm:yyyy", false},
+      {"yyyy*mm", false},
+      {"mm?yyyy", false},
+      {"..yyyymm", false},
+      {".mm_yyyy", false},
+      {"mm_yyyy_______________/", false},  // even where the cut would drop it
+      {"mm.yyyy", true},                   // a dot inside is an ordinary character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);

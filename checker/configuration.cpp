@@ -2,6 +2,7 @@
 
 #include "calendar/base_mask.h"
 #include "checker/settings.h"
+#include "platform/dos_name.h"
 #include "text/fatal_error.h"
 #include "text/fields.h"
 #include "text/strings.h"
@@ -14,6 +15,8 @@ void ReadConfiguration() {
   if (!text::OpenText(ConfigFileName, config, text::ModeRead)) {
     text::FatalError(15, false, "Can't open kvra config file");
   }
+  config.SkipByteOrderMark();
+  platform::SpellAsTyped({}, {});
   text::Text line;
   while (text::NextLine(config, line, true) != 2) {
     if (line.Empty()) continue;
@@ -22,6 +25,10 @@ void ReadConfiguration() {
     const text::FieldText value = text::Fields[1];
     if (key == "BASEPATH") {
       BasePath = text::AddTrailingBackslash(value);
+      // The value was upper-cased, and on the host two directories may differ in case alone:
+      // the directory is found as the sysop typed it, while every text shows BasePath.
+      text::SplitFields(line, false);
+      platform::SpellAsTyped(BasePath, text::AddTrailingBackslash(text::Fields[1]));
     } else if (key == "BASEMASK") {
       BaseMask = text::LowerText(value);
       if (!calendar::IsValidBaseMask(BaseMask)) {

@@ -10,6 +10,20 @@
 
 namespace checker {
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string_view LastMonthPicture(std::string_view line) {
+  // "m yyyy" cannot write October to December: a line of two month digits is read as such.
+  // Any other line is read by "m yyyy" as ever, so that a line of another length still
+  // selects the month in which the run started.
+  if (line.size() == 7 && IsDigit(line[0]) && IsDigit(line[1])) return "mm yyyy";
+  return "m yyyy";
+}
+
 void ParseOptions() {
   const int configPosition = SwitchPosition("-C:");
   if (configPosition > 0) {
@@ -40,10 +54,11 @@ void SelectMonthBase() {
   if (!text::OpenText(BasePath + "lastmon", lastMonth, text::ModeRead)) {
     text::FatalError(16, false, "Can't open lasmonth file");
   }
+  lastMonth.SkipByteOrderMark();
   // Only the first line counts, whatever it holds; an empty file reads as an empty line.
   text::Text line;
   text::NextLine(lastMonth, line, false);
-  const calendar::DayNumber month = calendar::DayFromText("m yyyy", line);
+  const calendar::DayNumber month = calendar::DayFromText(LastMonthPicture(line), line);
   BaseFileName = BasePath + calendar::FormatDatePicture(BaseMask, month) + ".kvb";
   lastMonth.Close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // The options of the command line, in the order in which they take effect.
 
 namespace checker {
@@ -10,8 +12,12 @@ namespace checker {
 void ParseOptions();
 
 // BaseFileName for /M (this month, by BaseMask; /M wins over /L) or /L (the month written in
-// BasePath + "lastmon" as "m yyyy"). Ends the run with 16 "Can't open lasmonth file" when
-// /L finds no such file.
+// the first line of BasePath + "lastmon" as "m yyyy" or "mm yyyy", a byte-order mark before it
+// passed over). Ends the run with 16 "Can't open lasmonth file" when /L finds no such file.
 void SelectMonthBase();
+
+// The date picture by which a first line of "lastmon" is read: "mm yyyy" for a line of 7
+// characters that begins with two digits, else "m yyyy".
+std::string_view LastMonthPicture(std::string_view line);
 
 }  // namespace checker

@@ -102,7 +102,7 @@ TEST_F(OptionsTest, TheLastConfigOptionNamesTheFileAsTyped) {
   }
 }
 
-TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyy) {
+TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyyOrMmYyyy) {
   struct Case {
     const char* lastmon;
     const char* mask;
@@ -110,10 +110,27 @@ TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyy) {
   } cases[] = {
       {"4 1999\r\n", "mm_yyyy", "BASES\\04_1999.kvb"},
       {"4 1999", "yyyy_mm", "BASES\\1999_04.kvb"},
-      {"12 1999\r\n", "mm_yyyy", "BASES\\12_2024.kvb"},  // 7 characters: the start month
+      {"10 2026\r\n", "mm_yyyy", "BASES\\10_2026.kvb"},
+      {"03 2026\r\n", "yyyy_mm", "BASES\\2026_03.kvb"},
+      {"12 1999", "mm_yyyy", "BASES\\12_1999.kvb"},
+      {"13 2026\r\n", "mm_yyyy", "BASES\\  _    .kvb"},  // two digits, no month: no date
+      {"1x 2026\r\n", "mm_yyyy", "BASES\\12_2024.kvb"},  // 7 characters: the start month
+      {" 4 1999\r\n", "mm_yyyy", "BASES\\12_2024.kvb"},
+      {"10 19999\r\n", "mm_yyyy", "BASES\\12_2024.kvb"},
       {"", "mm_yyyy", "BASES\\12_2024.kvb"},
       {"x 1999\r\n", "mm_yyyy", "BASES\\  _    .kvb"},  // no valid date
       {"4 1999\r\n12 2001\r\n", "mm_yyyy", "BASES\\04_1999.kvb"},
+      // A byte-order mark before the line is passed over, and only there.
+      {"\xEF\xBB\xBF"
+       "10 2026\r\n",
+       "mm_yyyy", "BASES\\10_2026.kvb"},
+      {"\xEF\xBB\xBF"
+       "4 1999",
+       "mm_yyyy", "BASES\\04_1999.kvb"},
+      {"\xEF\xBB\xBF", "mm_yyyy", "BASES\\12_2024.kvb"},
+      {"\xEF\xBB"
+       "4 1999",
+       "mm_yyyy", "BASES\\12_2024.kvb"},  // half a mark: 8 characters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastmon);
@@ -123,6 +140,38 @@ TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyy) {
     SetArguments({"/L"});
     ParseOptions();
     EXPECT_EQ(BaseFileName, c.baseFileName);
+  }
+}
+
+TEST_F(OptionsTest, AByteOrderMarkBeforeTheConfigurationIsPassedOver) {
+  struct Case {
+    const char* config;
+    const char* basePath;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "BASEPATH one\r\n",
+       "ONE\\"},
+      {"\xEF\xBB\xBF"
+       "; a comment, not a key\r\nBASEPATH one\r\n",
+       "ONE\\"},
+      {"\xEF\xBB\xBF"
+       "\r\nBASEPATH one\r\n",
+       "ONE\\"},
+      // Only at the very start: elsewhere the bytes are part of the key, which is none.
+      {"BASEPATH one\r\n\xEF\xBB\xBF"
+       "BASEPATH two\r\n",
+       "ONE\\"},
+      {" \xEF\xBB\xBF"
+       "BASEPATH two\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    Write("kvra.ini", c.config);
+    ResetRunSettings();
+    SetArguments({"x"});
+    ParseOptions();
+    EXPECT_EQ(BasePath, c.basePath);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar/day_numbers.h"
+#include "checker/base_lock.h"
 #include "checker/build_info.h"
 #include "checker/command_line.h"
 #include "checker/info_screen.h"
@@ -13,6 +14,7 @@
 #include "checker/settings.h"
 #include "checker/usage.h"
 #include "platform/console.h"
+#include "platform/directory_lock.h"
 #include "text/fields.h"
 #include "text/long_options.h"
 #include "text/text_file.h"
@@ -58,6 +60,9 @@ int RunVettrix(int argc, char** argv) {
   // Base file fields keep their quotes; the configuration was read with them dropped.
   text::KeepQuotes = true;
   const text::Text lookedFor = BaseFileName;  // /A sets it anew for every file found
+  // Held to the end of the run: a repair and a rename of the same directory never meet.
+  platform::DirectoryLock lock;
+  LockBaseDirectory(lock);
   const bool anyBaseChecked = CheckSelectedBases();
   if (!strict) return 0;
   if (!anyBaseChecked) {

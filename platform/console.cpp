@@ -91,6 +91,21 @@ void FlushBuffer(Console& console) {
   WriteOut(std::string_view(console.buffer.get(), used));
 }
 
+// Ends the run as SIGINT does when it is not caught: the process dies of it (a shell shows
+// 130). Where the run was started with interrupts ignored, nothing happens, as with the
+// signal itself. The console has been flushed before the key was awaited.
+void InterruptRun() {
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  throw RunEnd{130};  // not reached: the signal ends the process
+}
+
 }  // namespace
 
 void Start() {
@@ -162,6 +177,12 @@ void WaitForKey() {
   if (raw) {
     tcflush(STDIN_FILENO, TCIFLUSH);  // the rest of a key that sends several bytes
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // In raw mode the terminal's interrupt key (Ctrl-C) arrives as a key: it ends the run as
+    // the interrupt it stands for would, before anything is checked or changed.
+    if ((saved.c_lflag & ISIG) != 0 && saved.c_cc[VINTR] != _POSIX_VDISABLE &&
+        key == saved.c_cc[VINTR]) {
+      InterruptRun();
+    }
   }
 }
 

@@ -32,7 +32,8 @@ void MoveToColumn1();
 void Flush();
 
 // Flushes, then waits for one key: on a terminal one key in raw mode, otherwise one byte of
-// standard input; the end of input counts as a key.
+// standard input; the end of input counts as a key. The terminal's interrupt key (Ctrl-C)
+// ends the run as SIGINT would: the process dies of the signal.
 void WaitForKey();
 
 // Tests: collect the output in memory instead of writing it (the terminal is then "no", and

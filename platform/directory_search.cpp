@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_ops.h"
+#include "platform/host_internal.h"
 
 namespace platform {
 namespace {
@@ -63,9 +64,12 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
                                  std::uint8_t wanted) {
   // A name without wildcards names one entry: the one it resolves to, exact case first, and
   // never its twins in other letter cases.
-  const std::string path = HostPath(name);
+  const detail::Resolution entry = detail::Resolve(name);
+  const std::string& path = entry.path;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
+    // A directory that may not be read cannot say whether the name is there in another case.
+    if (entry.refused || errno == EACCES) return DosAccessDenied;
     struct stat directoryStatus {};
     if (::stat(directory.c_str(), &directoryStatus) != 0 || !S_ISDIR(directoryStatus.st_mode)) {
       return DosPathNotFound;
@@ -92,7 +96,9 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   next_ = 0;
   std::string_view directoryPart = DirectoryPart(pattern);
   std::string_view namePattern = LastComponent(pattern);
-  std::string directory = directoryPart.empty() ? std::string(".") : HostPath(directoryPart);
+  detail::Resolution found;
+  if (!directoryPart.empty()) found = detail::Resolve(directoryPart);
+  const std::string directory = directoryPart.empty() ? std::string(".") : found.path;
 
   if (namePattern.find_first_of("*?") == std::string_view::npos) {
     return FindExactly(pattern, directory, wanted);
@@ -101,7 +107,9 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
     int error = errno;
-    return error == ENOENT ? DosPathNotFound : DosErrorFromErrno(error, FileOperation::Search);
+    // A directory not found where the system refused to show one on the way is refused too.
+    if (error == ENOENT) return found.refused ? DosAccessDenied : DosPathNotFound;
+    return DosErrorFromErrno(error, FileOperation::Search);
   }
   const int dirFd = dirfd(dir);
   const std::uint8_t unwanted =

@@ -9,7 +9,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,6 +48,9 @@ struct Cache {
   std::map<std::pair<dev_t, ino_t>, Listing> listings;
   std::size_t reads = 0;
   std::string folded;  // scratch space of lookups
+  // The one directory name that the user typed in another case than the program carries it.
+  std::string shown;
+  std::string typed;
 };
 
 Cache& TheCache() {
@@ -85,28 +90,33 @@ void RemoveName(Listing& listing, std::string_view name) {
   if (same.empty()) listing.names.erase(found);
 }
 
-bool ReadListing(const std::string& directory, Listing& listing) {
+// Reads directory into listing; gives 0, or the errno of the failure.
+int ReadListing(const std::string& directory, Listing& listing) {
   timespec started{};
   clock_gettime(CLOCK_REALTIME, &started);
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return false;
+  if (dir == nullptr) return errno;
   struct stat status {};
   if (fstat(dirfd(dir), &status) != 0) {
+    const int error = errno;
     closedir(dir);
-    return false;
+    return error;
   }
   listing.names.clear();
+  int error = 0;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     listing.names[Folded(name)].emplace_back(name);
   }
-  bool failed = errno != 0;
   closedir(dir);
-  if (failed) return false;
+  if (error != 0) return error;
   for (auto& [folded, same] : listing.names) {
     if (same.size() > 1) std::sort(same.begin(), same.end());
   }
@@ -114,17 +124,27 @@ bool ReadListing(const std::string& directory, Listing& listing) {
   listing.trusted = LongBefore(status.st_mtim, started);
   listing.modifiedByUs = false;
   ++TheCache().reads;
-  return true;
+  return 0;
 }
 
-// The up-to-date listing of directory, read when there is none or the cached one is stale;
-// nullptr when the directory cannot be read.
-const Listing* CurrentListing(const std::string& directory) {
+using Identity = std::pair<dev_t, ino_t>;
+
+// The up-to-date listing of directory, read when there is none or the cached one is stale,
+// with the directory's identity; nullptr when the directory cannot be read, error then
+// holding the errno of the failure.
+const Listing* CurrentListing(const std::string& directory, Identity& identity, int& error) {
   struct stat status {};
-  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return nullptr;
+  if (stat(directory.c_str(), &status) != 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    error = ENOTDIR;
+    return nullptr;
+  }
   Cache& cache = TheCache();
-  auto key = std::make_pair(status.st_dev, status.st_ino);
-  auto found = cache.listings.find(key);
+  identity = std::make_pair(status.st_dev, status.st_ino);
+  auto found = cache.listings.find(identity);
   if (found != cache.listings.end()) {
     Listing& listing = found->second;
     if (SameTime(listing.modified, status.st_mtim)) {
@@ -133,35 +153,127 @@ const Listing* CurrentListing(const std::string& directory) {
       // change, this reading follows that change, and only a change made in the same instant
       // as ours could still hide behind the time; the listing is trusted from then on.
       bool ours = listing.modifiedByUs;
-      if (!ReadListing(directory, listing)) {
+      error = ReadListing(directory, listing);
+      if (error != 0) {
         cache.listings.erase(found);
         return nullptr;
       }
       if (ours && SameTime(listing.modified, status.st_mtim)) listing.trusted = true;
       return &listing;
     }
-    if (ReadListing(directory, listing)) return &listing;
+    error = ReadListing(directory, listing);
+    if (error == 0) return &listing;
     cache.listings.erase(found);
     return nullptr;
   }
   Listing listing;
-  if (!ReadListing(directory, listing)) return nullptr;
-  return &cache.listings.insert_or_assign(key, std::move(listing)).first->second;
+  error = ReadListing(directory, listing);
+  if (error != 0) return nullptr;
+  return &cache.listings.insert_or_assign(identity, std::move(listing)).first->second;
 }
 
-// The first entry of directory that equals name ignoring case, into actual; false when there
-// is none.
-bool FindIgnoringCase(const std::string& directory, std::string_view name, std::string& actual) {
+// The entries of directory that equal name ignoring case, name itself left out, in byte order,
+// into variants, and the directory's identity. Gives 0, or the errno of the failure to read
+// the directory.
+int CaseVariants(const std::string& directory, std::string_view name,
+                 std::vector<std::string>& variants, Identity& identity) {
+  variants.clear();
   std::lock_guard<std::mutex> hold(TheCache().lock);
-  const Listing* listing = CurrentListing(directory);
-  if (listing == nullptr) return false;
+  int error = 0;
+  const Listing* listing = CurrentListing(directory, identity, error);
+  if (listing == nullptr) return error;
   std::string& folded = TheCache().folded;
   folded.assign(name);
   for (char& c : folded) c = FoldCase(c);
   auto found = listing->names.find(folded);
-  if (found == listing->names.end()) return false;
-  actual = found->second.front();
-  return true;
+  if (found == listing->names.end()) return 0;
+  for (const std::string& entry : found->second) {
+    if (entry != name) variants.push_back(entry);
+  }
+  return 0;
+}
+
+// Where name begins with the shown text of the typed spelling, spells that beginning as typed.
+void RespellAsTyped(std::string& name) {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
+  const Cache& cache = TheCache();
+  if (!cache.shown.empty() && name.starts_with(cache.shown)) {
+    name.replace(0, cache.typed.size(), cache.typed);
+  }
+}
+
+// The way of one lookup through the components of a name. path holds the name with "/"
+// separators, each component already passed spelled as it was found; the components are
+// spans of it. Case variants have the length of what they replace, so the spans hold.
+struct Walk {
+  std::string path;
+  std::vector<std::pair<std::size_t, std::size_t>> components;
+  std::string furthest;  // path as it stood when the walk had found the most components
+  std::size_t found = 0;
+  bool refused = false;
+  // (directory, component) pairs from which the rest of the name is known not to resolve:
+  // a directory reached again (through ".." or a link) is not searched again.
+  std::set<std::tuple<dev_t, ino_t, std::size_t>> deadEnds;
+};
+
+// lstat of path up to end (the end of a component); gives 0 or the errno. With asDirectory
+// the entry must be a directory (links followed): ENOTDIR otherwise.
+int StatUpTo(Walk& walk, std::size_t end, bool asDirectory) {
+  const char kept = walk.path[end];
+  walk.path[end] = '\0';  // end == size overwrites the terminator with itself
+  struct stat status {};
+  int error = lstat(walk.path.c_str(), &status) == 0 ? 0 : errno;
+  if (error == 0 && asDirectory && !S_ISDIR(status.st_mode)) {
+    if (!S_ISLNK(status.st_mode) || stat(walk.path.c_str(), &status) != 0 ||
+        !S_ISDIR(status.st_mode)) {
+      error = ENOTDIR;
+    }
+  }
+  walk.path[end] = kept;
+  if (error == EACCES) walk.refused = true;
+  return error;
+}
+
+void Found(Walk& walk, std::size_t count) {
+  if (count <= walk.found) return;
+  walk.found = count;
+  walk.furthest = walk.path;
+}
+
+// True when the components from k on resolve; path then spells them as found. A component that
+// exists as written is taken as it is; one that does not (or is no directory where the name
+// goes on below it) is looked up, and each of its matches in byte order is tried until the
+// rest of the name resolves below one.
+bool ResolveFrom(Walk& walk, std::size_t k) {
+  const std::size_t count = walk.components.size();
+  if (k == count) return true;
+  const auto [begin, end] = walk.components[k];
+  const bool below = k + 1 < count;  // a directory is wanted here
+  if (StatUpTo(walk, end, below) == 0) {
+    Found(walk, k + 1);
+    return ResolveFrom(walk, k + 1);
+  }
+  const std::string written = walk.path.substr(begin, end - begin);
+  if (written == "." || written == "..") return false;
+  const std::string directory = begin == 0 ? std::string(".") : walk.path.substr(0, begin);
+  Identity identity{};
+  std::vector<std::string> variants;
+  const int listError = CaseVariants(directory, written, variants, identity);
+  if (listError != 0) {
+    if (listError == EACCES) walk.refused = true;
+    return false;
+  }
+  const auto deadEnd = std::make_tuple(identity.first, identity.second, k);
+  if (walk.deadEnds.count(deadEnd) != 0) return false;
+  for (const std::string& variant : variants) {
+    walk.path.replace(begin, end - begin, variant);
+    if (StatUpTo(walk, end, below) != 0) continue;  // gone, or no directory
+    Found(walk, k + 1);
+    if (ResolveFrom(walk, k + 1)) return true;
+  }
+  walk.path.replace(begin, end - begin, written);
+  walk.deadEnds.insert(deadEnd);
+  return false;
 }
 
 Listing* CachedListingOf(const std::string& hostPath, struct stat& status) {
@@ -183,48 +295,47 @@ namespace detail {
 Resolution Resolve(std::string_view dosName) {
   Resolution result;
   if (dosName.empty()) return result;
-  std::string& path = result.path;
+  Walk walk;
+  std::string& path = walk.path;
   path.assign(dosName);
+  RespellAsTyped(path);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0) {
+    result.path = std::move(path);
     result.exists = true;
     return result;
   }
-  // A component that exists as written is never looked up, so only a missing one can be
-  // mended; anything else (a component that is a file, a refused search) stays as written.
-  if (errno != ENOENT) return result;
-
+  // Only a missing component, a component that is no directory or a refused search can be
+  // mended by a case variant; anything else (a name too long, a loop of links) stays as
+  // written.
+  const int error = errno;
+  if (error != ENOENT && error != ENOTDIR && error != EACCES) {
+    result.path = std::move(path);
+    return result;
+  }
   const std::size_t size = path.size();
   std::size_t begin = 0;
   while (begin < size && path[begin] == '/') ++begin;
   while (begin < size) {
     std::size_t end = path.find('/', begin);
     if (end == std::string::npos) end = size;
-    std::size_t next = end;
-    while (next < size && path[next] == '/') ++next;
-    std::string_view component(path.data() + begin, end - begin);
-    if (component != "." && component != "..") {
-      path[end] = '\0';  // end == size overwrites the terminator with itself
-      int rc = lstat(path.c_str(), &status);
-      int error = errno;
-      if (end < size) path[end] = '/';
-      if (rc != 0) {
-        // Nothing below a missing component can exist: resolving stops there.
-        if (error != ENOENT) return result;
-        std::string actual;
-        if (!FindIgnoringCase(begin == 0 ? std::string(".") : path.substr(0, begin), component,
-                              actual)) {
-          return result;
-        }
-        path.replace(begin, end - begin, actual);  // same length: only the case differs
-      }
-    }
-    begin = next;
+    walk.components.emplace_back(begin, end);
+    begin = end;
+    while (begin < size && path[begin] == '/') ++begin;
   }
-  result.exists = true;
+  walk.furthest = path;
+  if (ResolveFrom(walk, 0)) {
+    result.path = std::move(path);
+    result.exists = true;
+    return result;
+  }
+  // Nothing below a missing component can exist: the name is spelled as far as it was found,
+  // and as written from there.
+  result.path = std::move(walk.furthest);
+  result.refused = walk.refused;
   return result;
 }
 
@@ -302,6 +413,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   }
   return true;
+}
+
+void SpellAsTyped(std::string_view shown, std::string_view typed) {
+  std::lock_guard<std::mutex> hold(TheCache().lock);
+  Cache& cache = TheCache();
+  const bool same = EqualIgnoringCase(shown, typed);
+  cache.shown.assign(same ? shown : std::string_view());
+  cache.typed.assign(same ? typed : std::string_view());
 }
 
 void ForgetDirectoryCache() {

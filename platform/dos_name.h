@@ -5,12 +5,15 @@
 
 // DOS-style names on the host. A name is a byte string as the program built it; "\" and "/"
 // both separate directories, and a component that does not exist as written is looked up in
-// its directory ignoring ASCII case (the first match in byte order wins).
+// its directory ignoring ASCII case: its matches are tried in byte order, and one from which
+// the rest of the name cannot be found gives way to the next.
 
 namespace platform {
 
 // The host path that dosName names: separators turned into "/", each component that does not
-// exist as written replaced by the existing entry that matches it ignoring case. Components
+// exist as written replaced by an existing entry that matches it ignoring case, the first in
+// byte order from which the rest of the name is found (a component that exists as written is
+// taken as it is, unless it is no directory where the name goes on below it). Components
 // that match nothing stay as written (so a name to be created keeps its case). The empty
 // name gives the empty path. Directory listings are cached per run and kept up to date by
 // this layer's own renames, creates and removes, so resolving thousands of names in one
@@ -24,6 +27,13 @@ std::string_view LastComponent(std::string_view dosName);
 
 // True when both names are equal ignoring ASCII case.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The case in which the user typed a directory that the program carries in another case (the
+// configuration reader upper-cases its values): a name that begins with shown, byte for byte,
+// is looked up as if that beginning read typed, so that of several entries that match it
+// ignoring case the one typed is found. The program's texts keep shown. One spelling is kept
+// at a time; typed must equal shown ignoring ASCII case, or the spelling is dropped.
+void SpellAsTyped(std::string_view shown, std::string_view typed);
 
 // Forgets every cached directory listing (tests that change directories behind this layer's
 // back call it).

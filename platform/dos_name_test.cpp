@@ -1,10 +1,14 @@
 #include "platform/dos_name.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_ops.h"
 #include "platform/host_internal.h"
@@ -79,7 +83,7 @@ TEST(DosName, SpellsMissingNamesWithForwardSlashes) {
   }
 }
 
-TEST(DosName, FindsEachComponentIgnoringCaseFirstMatchInByteOrder) {
+TEST(DosName, FindsEachComponentIgnoringCaseTheMatchesInByteOrder) {
   TempDir dir;
   std::filesystem::create_directories(dir / "Data/Sub");
   WriteFile(dir / "Data/Sub/file.TXT", "x");
@@ -97,10 +101,11 @@ TEST(DosName, FindsEachComponentIgnoringCaseFirstMatchInByteOrder) {
       {"DATA\\sub\\missing.txt", "Data/Sub/missing.txt"},  // a new name keeps its case
       {"Readme", "Readme"},                                // as written when it exists
       {"readme", "README"},                                // else the first in byte order
-      {"rEaDmE\\x", "README/x"},                           // nothing below a file
+      {"rEaDmE\\x", "rEaDmE/x"},                           // a file is no directory
       {"nodir\\FILE.txt", "nodir/FILE.txt"},
-      // "Logs" comes first; a name is not searched for in the other "logs".
-      {"LOGS\\A.TXT", "Logs/A.TXT"},
+      // "Logs" comes first, but it holds no "a.txt": the other "logs" does.
+      {"LOGS\\A.TXT", "logs/a.txt"},
+      {"LOGS\\B.TXT", "Logs/B.TXT"},  // in neither: the first match, and the name as written
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +113,148 @@ TEST(DosName, FindsEachComponentIgnoringCaseFirstMatchInByteOrder) {
   }
   // An upper-cased absolute path, as the configuration reader delivers BASEPATH.
   EXPECT_EQ(HostPath(Upper(dir.path()) + "\\DATA\\SUB\\FILE.TXT"), t + "Data/Sub/file.TXT");
+}
+
+TEST(DosName, AMatchThatDoesNotLeadToTheRestOfTheNameGivesWayToTheNext) {
+  const struct {
+    const char* label;
+    std::vector<const char*> directories;
+    std::vector<const char*> files;
+    const char* name;
+    const char* path;
+    bool exists;
+  } cases[] = {
+      {"the first match holds other things",
+       {"Fido/other", "fido/bases"},
+       {},
+       "FIDO\\BASES\\",
+       "fido/bases/",
+       true},
+      {"both hold the directory: the first in byte order",
+       {"Fido/Bases", "fido/bases"},
+       {},
+       "FIDO\\BASES\\",
+       "Fido/Bases/",
+       true},
+      {"only the second holds the file",
+       {"Fido/Bases", "fido/bases"},
+       {"fido/bases/04_1999.kvb"},
+       "FIDO\\BASES\\04_1999.KVB",
+       "fido/bases/04_1999.kvb",
+       true},
+      {"a new name goes to the first directory that exists",
+       {"Fido/Bases", "fido/bases"},
+       {},
+       "FIDO\\BASES\\new.kvb",
+       "Fido/Bases/new.kvb",
+       false},
+      {"a file of the name is no directory",
+       {"fido/bases"},
+       {"FIDO"},
+       "FIDO\\BASES",
+       "fido/bases",
+       true},
+      {"three deep, the last match of the first",
+       {"Ab/cd", "aB/cd/EF", "ab/cd/ef/gh"},
+       {},
+       "AB\\CD\\EF\\GH",
+       "ab/cd/ef/gh",
+       true},
+      {"nowhere: as far as found, then as written",
+       {"Fido/Bases", "fido/bases"},
+       {},
+       "FIDO\\BASES\\SUB\\x",
+       "Fido/Bases/SUB/x",
+       false},
+      // A component that exists as written is taken as it is, so that no lookup searches the
+      // directories above the part of a name that was looked up.
+      {"as written, and a new name in it",
+       {"fido/bases", "Fido/bases"},
+       {"Fido/bases/x.kvb"},
+       "fido\\bases\\x.kvb",
+       "fido/bases/x.kvb",
+       false},
+      {"as written, while the directory below is in the other",
+       {"fido/other", "Fido/bases"},
+       {},
+       "fido\\bases\\x.kvb",
+       "fido/bases/x.kvb",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    for (const char* d : c.directories) std::filesystem::create_directories(dir / d);
+    for (const char* f : c.files) WriteFile(dir / f, "x");
+    const std::string t = dir.path() + "/";
+    const detail::Resolution found = detail::Resolve(t + c.name);
+    EXPECT_EQ(found.path, t + c.path);
+    EXPECT_EQ(found.exists, c.exists);
+    EXPECT_FALSE(found.refused);
+  }
+}
+
+TEST(DosName, ADirectoryReachedAgainIsNotSearchedAgain) {
+  // "xx" has three matches at each step, and ".." leads back to the same directory: without
+  // the record of dead ends the walk would try 3 to the 20th spellings.
+  TempDir dir;
+  for (const char* name : {"d/XX", "d/Xx", "d/xX"}) std::filesystem::create_directories(dir / name);
+  std::string name = dir.path() + "/D";
+  for (int i = 0; i < 20; ++i) name += "\\xx\\..";
+  name += "\\MISSING\\file";
+  const auto started = std::chrono::steady_clock::now();
+  const detail::Resolution found = detail::Resolve(name);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_FALSE(found.exists);
+  EXPECT_EQ(found.path.substr(dir.path().size(), 8), "/d/XX/..");
+}
+
+TEST(DosName, TheTypedSpellingOfADirectoryIsFoundFirst) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "Fido/Bases");
+  std::filesystem::create_directories(dir / "fido/bases");
+  const std::string t = dir.path() + "/";
+  const std::string shown = Upper(t) + "FIDO\\BASES\\";
+  SpellAsTyped(shown, t + "fido\\bases\\");
+  EXPECT_EQ(HostPath(shown + "04_1999.kvb"), t + "fido/bases/04_1999.kvb");
+  EXPECT_EQ(HostPath(shown), t + "fido/bases/");
+  // Only a name that begins with the shown text exactly.
+  EXPECT_EQ(HostPath(t + "Fido\\BASES\\x"), t + "Fido/Bases/x");
+  // A spelling that is not the same name is not kept.
+  SpellAsTyped(shown, t + "fido\\other\\");
+  EXPECT_EQ(HostPath(shown), t + "Fido/Bases/");
+  SpellAsTyped({}, {});
+}
+
+TEST(DosName, ALookupThatTheSystemRefusesIsToldApart) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "bases");
+  WriteFile(dir / "bases/04_1999.KVB", "x");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const bool root = geteuid() == 0;
+  if (root && chown((dir / "bases").c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give the directory to an ordinary user";
+  }
+  std::filesystem::permissions(
+      dir / "bases", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  const std::string t = dir.path() + "/";
+  // Root reads every directory: the lookups run as an ordinary user, in a child.
+  const int outcome = fixture::RunInChild([&] {
+    if (root && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                 setresuid(65534, 65534, 65534) != 0)) {
+      return 2;
+    }
+    const detail::Resolution asWritten = detail::Resolve(t + "bases/04_1999.KVB");
+    const detail::Resolution otherCase = detail::Resolve(t + "BASES/04_1999.kvb");
+    const detail::Resolution missing = detail::Resolve(t + "bases/05_1999.kvb");
+    const bool right = asWritten.exists && !asWritten.refused && !otherCase.exists &&
+                       otherCase.refused && otherCase.path == t + "bases/04_1999.kvb" &&
+                       !missing.exists && missing.refused;
+    return right ? 0 : 1;
+  });
+  std::filesystem::permissions(dir / "bases", std::filesystem::perms::owner_all);
+  if (outcome == 2) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(outcome, 0);
 }
 
 TEST(DosName, ReadsADirectoryOnceForManyNamesAndFollowsItsOwnChanges) {

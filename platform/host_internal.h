@@ -13,6 +13,9 @@ namespace platform::detail {
 struct Resolution {
   std::string path;     // the host path, as HostPath gives it
   bool exists = false;  // the last component names an existing entry
+  // Not found, and the system refused to show a directory that the lookup had to search
+  // (EACCES): the name may well be there.
+  bool refused = false;
 };
 
 // Resolves dosName as HostPath does and tells whether the entry exists.

@@ -160,12 +160,15 @@ int TextReader::Open(std::string_view dosName) {
   ended_ = false;
   skipLineFeed_ = false;
   position_ = filled_ = 0;
-  std::string path = detail::Resolve(dosName).path;
+  const detail::Resolution found = detail::Resolve(dosName);
+  const std::string& path = found.path;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    return error == ENOENT ? detail::NotFoundError(path)
-                           : DosErrorFromErrno(error, FileOperation::Open);
+    if (error != ENOENT) return DosErrorFromErrno(error, FileOperation::Open);
+    // Not found where the system would not show a directory that had to be searched: the
+    // file may be there, and the refusal is what the user must hear of.
+    return found.refused ? DosAccessDenied : detail::NotFoundError(path);
   }
   struct stat status {};
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -217,6 +220,15 @@ bool TextReader::Fill() {
   // A file that fits in one block is read once; after a full block the next one may follow.
   if (filled_ == kBlockSize && readAhead_) StartReadAhead();
   return true;
+}
+
+void TextReader::SkipByteOrderMark() {
+  if (fd_ < 0 || error_ != 0 || ended_ || position_ != 0) return;
+  if (filled_ == 0 && !Fill()) return;
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (filled_ >= kMark.size() && std::string_view(block_.chars.get(), kMark.size()) == kMark) {
+    position_ = kMark.size();
+  }
 }
 
 TextReader::Status TextReader::ReadLine(std::string& line, std::size_t keep) {

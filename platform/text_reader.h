@@ -55,6 +55,11 @@ class TextReader {
   Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep,
                   const LinePieceSink* pieces);
 
+  // Passes over a UTF-8 byte-order mark (EF BB BF) at the very start of the file, as a
+  // Windows editor writes one; call it before the first ReadLine. Any other start is left as
+  // it is. A failed read is kept for the next ReadLine to report.
+  void SkipByteOrderMark();
+
   int error() const { return error_; }
 
   // Off: every block is read when it is needed, on the caller's thread, into the one buffer,

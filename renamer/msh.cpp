@@ -7,6 +7,8 @@
 #include "calendar/base_mask.h"
 #include "calendar/day_numbers.h"
 #include "platform/console.h"
+#include "platform/directory_lock.h"
+#include "platform/dos_error.h"
 #include "renamer/collect.h"
 #include "renamer/end_run.h"
 #include "renamer/rename_all.h"
@@ -69,8 +71,15 @@ int RunMsh(int argc, char** argv) {
   if (!calendar::IsValidBaseMask(oldMask)) EndRun("Old mask is not valid", 4);
   if (!calendar::IsValidBaseMask(newMask)) EndRun("New mask is not valid", 5);
 
-  // The base directory is locked here, for the collection and the renames, in the mode that
-  // DirectoryUseOf(settings) chooses: shared for a dry run, exclusive for one that renames.
+  // Held to the end of the run, so that no check or repair of the directory meets a rename: a
+  // dry run only reads the directory, and shares it.
+  platform::DirectoryLock lock;
+  const platform::LockKind lockKind = DirectoryUseOf(settings) == DirectoryUse::Change
+                                          ? platform::LockKind::Exclusive
+                                          : platform::LockKind::Shared;
+  if (lock.Take(settings.basePath, lockKind) == platform::DirectoryLock::Outcome::InUse) {
+    EndRun(BaseDirectoryInUseMessage(settings.basePath), platform::DosSharingViolation);
+  }
   CollectBaseNames(settings, *Names);
   RenameAll(*Names, settings);
   EndRun("Done.", 0);

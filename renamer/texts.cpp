@@ -29,6 +29,13 @@ text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath) {
   return message;
 }
 
+text::Text BaseDirectoryInUseMessage(std::string_view basePath) {
+  text::Text message = "Base directory ";
+  message += basePath;
+  message += " is in use by another run";
+  return message;
+}
+
 text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePath) {
   text::Text message = "More than ";
   message += text::LongToText(static_cast<std::int32_t>(NameList::MaxNames));

@@ -48,6 +48,8 @@ text::Text LogHeaderLine();
 text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TargetExistsMessage(std::string_view storedName, std::string_view targetName);
+// "Base directory <base path> is in use by another run".
+text::Text BaseDirectoryInUseMessage(std::string_view basePath);
 
 // Sets line to "<stored> -> <target>", the start of one rename's line. Reusing line keeps the
 // rename loop free of allocations.

@@ -2,6 +2,7 @@
 // terminal shows it, the check log byte for byte, and the files left.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -183,6 +184,20 @@ TEST_F(Vettrix, InvalidBaseMaskEndsWith1AtItsLine) {
   }
 }
 
+TEST_F(Vettrix, BaseMaskThatNamesMoreThanAFileEndsWith1) {
+  Base("04_1999.kvb", {Session04});
+  const char* masks[] = {"yyyy/mm", "yyyy\\mm", "c:mm_yyyy", "yyyy*mm", "mm?yyyy", "..yyyymm"};
+  for (const char* mask : masks) {
+    SCOPED_TRACE(mask);
+    WriteFile(dir_ / "kvra.ini", std::string("BASEPATH bases\r\nBASEMASK ") + mask + "\r\n");
+    RunResult run = Run({"/M"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ScreenLines(run.output), (Lines{"", "ERROR:1  in file KVRA.INI  in line 2",
+                                              "ERROR code mean: Base mask is not valid", ""}));
+    EXPECT_EQ(e2e::ListDirectory(dir_ / "bases"), Lines{"04_1999.kvb"});
+  }
+}
+
 TEST_F(Vettrix, ConfigurationSpellingsOfTheBasePath) {
   std::filesystem::create_directories(dir_ / "Fido/Bases");
   WriteFile(dir_ / "Fido/Bases/04_1999.kvb", Crlf({Session04, Clean}));
@@ -199,6 +214,103 @@ TEST_F(Vettrix, ConfigurationSpellingsOfTheBasePath) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(AfterBanner(run), Checked("FIDO/BASES\\04_1999.KVB", 2, 1, 1, 0));
   }
+}
+
+// Directories whose names differ in case alone: the one the sysop typed is checked.
+TEST_F(Vettrix, TheBasePathIsFoundAsTypedAmongItsCaseVariants) {
+  const struct {
+    const char* layout;
+    std::vector<const char*> others;
+  } layouts[] = {
+      {"Fido/other and fido/bases", {"Fido/other"}},
+      {"Fido/Bases and fido/bases", {"Fido/Bases"}},
+      {"FIDO/BASES, Fido/Bases and fido/bases", {"FIDO/BASES", "Fido/Bases"}},
+  };
+  const struct {
+    Lines args;
+    std::string shownName;
+  } runs[] = {
+      {{"/A"}, "FIDO/BASES\\04_1999.KVB"},
+      {{"/L"}, "FIDO/BASES\\04_1999.KVB"},
+  };
+  for (const auto& layout : layouts) {
+    for (const auto& r : runs) {
+      SCOPED_TRACE(std::string(layout.layout) + " " + r.args[0]);
+      TempDir dir;
+      for (const char* other : layout.others) {
+        std::filesystem::create_directories(dir / other);
+        WriteFile(dir / (std::string(other) + "/04_1999.kvb"), Crlf({Session04}));
+        WriteFile(dir / (std::string(other) + "/lastmon"), "4 1999\r\n");
+      }
+      std::filesystem::create_directories(dir / "fido/bases");
+      WriteFile(dir / "fido/bases/04_1999.kvb", Crlf({Session04, Clean, Clean}));
+      WriteFile(dir / "fido/bases/lastmon", "4 1999\r\n");
+      WriteFile(dir / "kvra.ini", "BASEPATH fido/bases\r\n");
+      e2e::RunOptions options;
+      options.workingDirectory = dir.path();
+      RunResult run = e2e::Run(e2e::VettrixPath(), r.args, options);
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_EQ(AfterBanner(run), Checked(r.shownName, 3, 1, 2, 0));
+    }
+  }
+}
+
+// A base directory that its user may enter but not read (mode 0300): the system refuses to
+// show it, and that is what the report says, not that the file is missing.
+TEST_F(Vettrix, AnUnreadableBaseDirectoryIsReportedAsAccessDenied) {
+  Lines asUser;  // what runs a program as an ordinary user
+  if (geteuid() == 0) {
+    if (system("command -v setpriv >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "running as root without setpriv: no directory can be refused";
+    }
+    asUser = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  Base("04_1999.KVB", {Session04});
+  const std::string thisMonth = ThisMonth();
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+  if (geteuid() == 0 && chown((dir_ / "bases").c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give the base directory to the ordinary user";
+  }
+  std::filesystem::permissions(
+      dir_ / "bases", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  auto run = [&](const std::string& program, const Lines& args) {
+    e2e::RunOptions options;
+    options.workingDirectory = dir_.path();
+    if (asUser.empty()) return e2e::Run(program, args, options);
+    Lines words = asUser;
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    return e2e::Run("setpriv", words, options);
+  };
+  if (run(e2e::VettrixPath(), {}).exitCode != 0) {
+    GTEST_SKIP() << "the ordinary user cannot run " << e2e::VettrixPath();
+  }
+  const struct {
+    Lines args;
+    std::string shownName;
+    std::string openedName;
+  } cases[] = {
+      {{"/A"}, "BASES\\*.KVB", "BASES\\*.kvb"},
+      {{"/M"}, "BASES\\" + thisMonth + ".KVB", "BASES\\" + thisMonth + ".kvb"},
+      {{"bases/04_1999.kvb"}, "BASES/04_1999.KVB", "bases/04_1999.kvb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult refused = run(e2e::VettrixPath(), c.args);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_EQ(AfterBanner(refused),
+              (Lines{"", "Checking base : " + c.shownName, "",
+                     "RUXA report: Cannot open file  " + c.openedName + " : File Access Denied", "",
+                     "ERROR:1  in process: Open base file", "ERROR code mean: Can't open base file",
+                     ""}));
+  }
+  // A name as it stands on disk needs no search: it is opened.
+  RunResult asOnDisk = run(e2e::VettrixPath(), {"bases/04_1999.KVB"});
+  EXPECT_EQ(asOnDisk.exitCode, 0) << asOnDisk.output;
+  EXPECT_EQ(AfterBanner(asOnDisk), Checked("BASES/04_1999.KVB", 1, 1, 0, 0));
+  // msh finds no base file there, with its code as ever.
+  RunResult renamer = run(e2e::MshPath(), {"bases"});
+  EXPECT_EQ(renamer.exitCode, 2) << renamer.output;
 }
 
 TEST_F(Vettrix, TheLastConfigOptionCounts) {
@@ -326,7 +438,7 @@ TEST_F(Vettrix, LastMonthFileNamesTheMonth) {
       {"", "4 1999\r\n", Checked("BASES\\04_1999.KVB", 1, 1, 0, 0)},
       {"", "4 1999", Checked("BASES\\04_1999.KVB", 1, 1, 0, 0)},
       {"YYYY_MM", "4 1999\r\n", Checked("BASES\\1999_04.KVB", 2, 1, 1, 0)},
-      {"", "12 1999\r\n", Checked("BASES\\" + thisMonth + ".KVB", 3, 1, 2, 0)},
+      {"", " 4 1999\r\n", Checked("BASES\\" + thisMonth + ".KVB", 3, 1, 2, 0)},
       {"", "", Checked("BASES\\" + thisMonth + ".KVB", 3, 1, 2, 0)},
       {"", "x 1999\r\n", {}},  // no valid date: "BASES\  _    .kvb", which is not there
   };
@@ -336,6 +448,65 @@ TEST_F(Vettrix, LastMonthFileNamesTheMonth) {
               "BASEPATH bases\r\n" + (c.mask.empty() ? "" : "BASEMASK " + c.mask + "\r\n"));
     WriteFile(dir_ / "bases/lastmon", c.lastmon);
     RunResult run = Run({"/L"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(AfterBanner(run), c.screen);
+  }
+}
+
+// Months of two digits, on a fixed date in another month, so that the month in which the run
+// started would show.
+TEST_F(Vettrix, LastMonthFileNamesOctoberToDecember) {
+  if (!e2e::FakeTimeAvailable()) GTEST_SKIP() << "faketime is not installed";
+  Base("10_2026.kvb", {Session10});
+  Base("12_2025.kvb", {Session10, Clean});
+  Base("03_2026.kvb", {Session10, Clean, Clean});
+  Base("05_2026.kvb", {Session10, Clean, Clean, Clean});
+  const Lines started = Checked("BASES\\05_2026.KVB", 4, 1, 3, 0);
+  struct Case {
+    std::string lastmon;
+    Lines screen;
+  } cases[] = {
+      {"10 2026\r\n", Checked("BASES\\10_2026.KVB", 1, 1, 0, 0)},
+      {"12 2025\r\n", Checked("BASES\\12_2025.KVB", 2, 1, 1, 0)},
+      {"03 2026", Checked("BASES\\03_2026.KVB", 3, 1, 2, 0)},
+      {"3 2026\r\n", Checked("BASES\\03_2026.KVB", 3, 1, 2, 0)},
+      {"\xEF\xBB\xBF"
+       "12 2025\r\n",
+       Checked("BASES\\12_2025.KVB", 2, 1, 1, 0)},
+      {"\xEF\xBB\xBF"
+       "3 2026\r\n",
+       Checked("BASES\\03_2026.KVB", 3, 1, 2, 0)},
+      // Every other line selects the month in which the run started, as ever.
+      {"", started},
+      {"12 20255\r\n", started},
+      {"1o 2026\r\n", started},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastmon);
+    WriteFile(dir_ / "bases/lastmon", c.lastmon);
+    RunResult run = Run({"/L"}, {}, "2026-05-14 10:00:00");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(AfterBanner(run), c.screen);
+  }
+}
+
+TEST_F(Vettrix, AByteOrderMarkBeforeTheConfigurationIsPassedOver) {
+  std::filesystem::create_directory(dir_ / "other");
+  WriteFile(dir_ / "other/04_1999.kvb", Crlf({Session04, Clean}));
+  Base("04_1999.kvb", {Session04});
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    std::string config;
+    Lines screen;
+  } cases[] = {
+      {bom + "BASEPATH other\r\n", Checked("OTHER\\04_1999.KVB", 2, 1, 1, 0)},
+      {bom + "BASEMASK mm_yyyy\r\nBASEPATH other\r\n", Checked("OTHER\\04_1999.KVB", 2, 1, 1, 0)},
+      {bom + ";BASEPATH other\r\nBASEPATH bases\r\n", Checked("BASES\\04_1999.KVB", 1, 1, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    WriteFile(dir_ / "kvra.ini", c.config);
+    RunResult run = Run({"/A"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(AfterBanner(run), c.screen);
   }

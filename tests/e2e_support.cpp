@@ -6,12 +6,15 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,11 +65,15 @@ std::string ShellQuote(const std::string& word) {
 
 }  // namespace
 
-Started Start(const std::string& program, const std::vector<std::string>& args,
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options) {
+  return Started(program, args, options).Wait();
+}
+
+Started::Started(const std::string& program, const std::vector<std::string>& args,
+                 const RunOptions& options) {
   // Standard input, output and error go through files so that no pipe can fill up.
-  Started started{-1, std::make_unique<TempDir>()};
-  const TempDir& io = *started.io;
+  const TempDir& io = io_;
   WriteFile(io / "in", options.input);
   std::string script;
   for (const std::string& line : options.shellSetup) script += line + "\n";
@@ -102,27 +109,59 @@ Started Start(const std::string& program, const std::vector<std::string>& args,
     execv("/bin/sh", raw.data());
     _exit(127);
   }
-  started.pid = pid;
-  return started;
+  pid_ = pid;
 }
 
-RunResult Wait(Started& started) {
+Started::~Started() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+RunResult Started::Wait() {
   int status = 0;
   rusage usage{};
-  while (wait4(started.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  while (wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  pid_ = -1;
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.output = ReadFile(*started.io / "out");
-  result.errors = ReadFile(*started.io / "err");
+  result.output = ReadFile(io_ / "out");
+  result.errors = ReadFile(io_ / "err");
   result.maxResidentKiB = usage.ru_maxrss;
   return result;
 }
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const RunOptions& options) {
-  Started started = Start(program, args, options);
-  return Wait(started);
+bool FileLocksListed() { return access("/proc/locks", R_OK) == 0; }
+
+bool WaitForDirectoryLock(int pid, const std::string& directory, int timeoutMs) {
+  struct stat info {};
+  if (stat(directory.c_str(), &info) != 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    std::istringstream locks(ReadFile("/proc/locks"));
+    std::string line;
+    while (std::getline(locks, line)) {
+      std::istringstream fields(line);
+      std::string number, type, advisory, access, file;
+      long owner = 0;
+      if (!(fields >> number >> type >> advisory >> access >> owner >> file)) continue;
+      // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10955017 0 EOF": the device as major:minor in
+      // hexadecimal, then the inode.
+      if (type == "FLOCK" && owner == pid) {
+        unsigned devMajor = 0, devMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(file.c_str(), "%x:%x:%llu", &devMajor, &devMinor, &inode) == 3 &&
+            devMajor == major(info.st_dev) && devMinor == minor(info.st_dev) &&
+            inode == info.st_ino) {
+          return true;
+        }
+      }
+    }
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 std::string VettrixPath() { return KV_VETTRIX_PATH; }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +25,17 @@ class TempDir {
 };
 
 struct RunResult {
-  int exitCode = -1;        // the exit code, or 128 + signal for a run ended by a signal
-  std::string output;       // standard output, bytes as written
-  std::string errors;       // standard error (the programs write nothing there)
+  int exitCode = -1;   // the exit code, or 128 + signal for a run ended by a signal
+  std::string output;  // standard output, bytes as written
+  std::string errors;  // standard error (the programs write nothing there)
   long maxResidentKiB = 0;  // the peak memory of the run
 };
 
 struct RunOptions {
-  std::string workingDirectory = {};          // required
-  std::string input = {};                     // given on standard input (then closed)
-  std::string fakeTime = {};                  // when not empty, run under faketime with this date
-  std::vector<std::string> shellSetup = {};   // shell commands run first (e.g. "ulimit -f 1")
+  std::string workingDirectory = {};         // required
+  std::string input = {};                    // given on standard input (then closed)
+  std::string fakeTime = {};                 // when not empty, run under faketime with this date
+  std::vector<std::string> shellSetup = {};  // shell commands run first (e.g. "ulimit -f 1")
   std::vector<std::string> environment = {};  // NAME=value pairs added to the environment
 };
 
@@ -44,15 +43,29 @@ struct RunOptions {
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options);
 
-// The same in two halves, for a test that acts while the program runs (pid: its process; the
-// shell that starts it execs it).
-struct Started {
-  int pid = -1;
-  std::unique_ptr<TempDir> io;
+// A program started as Run starts it, left running while the test goes on. A run still going
+// when the object is destroyed is killed.
+class Started {
+ public:
+  Started(const std::string& program, const std::vector<std::string>& args,
+          const RunOptions& options);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  int pid() const { return pid_; }
+  // Waits for the end of the run.
+  RunResult Wait();
+
+ private:
+  TempDir io_;
+  int pid_ = -1;
 };
-Started Start(const std::string& program, const std::vector<std::string>& args,
-              const RunOptions& options);
-RunResult Wait(Started& started);
+
+// True when the system lists its file locks in /proc/locks.
+bool FileLocksListed();
+// Waits until process pid holds an flock lock on directory, at most timeoutMs milliseconds;
+// true when it does. Looks at /proc/locks only, so that the waiting takes no lock itself.
+bool WaitForDirectoryLock(int pid, const std::string& directory, int timeoutMs);
 
 // The built programs.
 std::string VettrixPath();

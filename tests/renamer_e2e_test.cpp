@@ -215,6 +215,15 @@ TEST(Msh, ChecksTheMasksInOrderBeforeLookingAtAnyFile) {
       {{"bases", "dd_mm_yyyy", "dd_mmyy"}, 4, "Old mask is not valid"},
       {{"bases", "mm_yyyy", "yyy_mm"}, 5, "New mask is not valid"},  // 6 pass the length check
       {{"bases", "mm_yyyy", "dd_mmyy"}, 5, "New mask is not valid"},
+      // A mask names a file of the base directory, nothing else.
+      {{"bases", "mm/yyyy", "yyyy_mm"}, 4, "Old mask is not valid"},
+      {{"bases", ".mm_yyyy", "yyyy_mm"}, 4, "Old mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy/mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy\\mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "..yyyymm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy*mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "yyyy?mm"}, 5, "New mask is not valid"},
+      {{"bases", "mm_yyyy", "c:yyyymm"}, 5, "New mask is not valid"},
       // 8 characters pass the length check too; then no file follows the old mask.
       {{"bases", "yyyy_mm", "mm_yyyyy"},
        2,
@@ -306,10 +315,6 @@ TEST(Msh, RenamesNothingWhenAnyTargetIsAlreadyTaken) {
        {"bases"},
        {"05_2001.KVB", "2001_05.KVB"},
        "Can't rename file 05_2001.KVB in 2001_05.kvb. File already exists."},
-      {"hidden file",
-       {"bases", "mm_yyyy", ".yyyymm"},
-       {"05_2001.kvb", ".200105.kvb"},
-       "Can't rename file 05_2001.kvb in .200105.kvb. File already exists."},
       {"a stored name due to be renamed later",
        {"bases", "yyyy_mm", "yyyy-mm"},
        {"2001+05.kvb", "2001-05.kvb"},

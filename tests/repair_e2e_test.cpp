@@ -185,9 +185,9 @@ TEST(Repair, ACopyThatCannotBeCreatedLeavesTheOriginalAsItWas) {
   const std::string original = Session + NullLine;
   WriteFile(bases.dir / "bases/04_1999.kvb", original);
 
-  // Standard input, output, error and the reader on the base file leave no descriptor for
-  // the repaired copy.
-  auto run = bases.Vettrix({"bases/04_1999.kvb", "/F"}, {"ulimit -n 4"});
+  // Standard input, output, error, the base directory's lock and the reader on the base file
+  // leave no descriptor for the repaired copy.
+  auto run = bases.Vettrix({"bases/04_1999.kvb", "/F"}, {"ulimit -n 5"});
 
   EXPECT_EQ(run.exitCode, 4) << run.output;
   EXPECT_NE(run.output.find("RUXA report: Cannot open file  bases/04_1999.kvb : Not Recognized "

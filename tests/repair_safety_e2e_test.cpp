@@ -349,11 +349,10 @@ TEST(RepairSafety, KilledAtAnyMomentTheRepairIsWholeOrNotBegunAndTheNextOneFinis
                  " of a run");
     Bases bases;
     WriteFile(bases.Base(), original);
-    e2e::Started started =
-        e2e::Start(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir.path()});
+    e2e::Started started(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir.path()});
     SleepFor(whole * (moment + 0.5) / kKillMoments);
-    kill(started.pid, SIGKILL);
-    e2e::Wait(started);
+    kill(started.pid(), SIGKILL);
+    started.Wait();
 
     const std::string base = ReadFile(bases.Base());
     if (base == repaired) {
@@ -391,11 +390,10 @@ TEST(RepairSafety, EndingSignalsAtAnyMomentLeaveTheOriginalOrTheWholeRepair) {
                  std::to_string(kSignalMoments) + " of a run");
     Bases bases;
     WriteFile(bases.Base(), original);
-    e2e::Started started =
-        e2e::Start(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir.path()});
+    e2e::Started started(e2e::VettrixPath(), {"/A", "/F"}, {.workingDirectory = bases.dir.path()});
     SleepFor(whole * (moment + 0.5) / kSignalMoments);
-    kill(started.pid, signal);
-    const e2e::RunResult run = e2e::Wait(started);
+    kill(started.pid(), signal);
+    const e2e::RunResult run = started.Wait();
     EXPECT_TRUE(run.exitCode == 128 + signal || run.exitCode == 0) << run.exitCode;
     const std::string base = ReadFile(bases.Base());
     if (base == repaired) {

@@ -38,6 +38,9 @@ class TextFile {
   void Close();
   // The same, giving the failure's DOS number (0 for none) instead of ending the run.
   int CloseGivingError();
+  // Passes over a UTF-8 byte-order mark at the very start of a file just opened for reading
+  // (the configuration and "lastmon" may come from a Windows editor).
+  void SkipByteOrderMark() { reader_.SkipByteOrderMark(); }
   // Reads every block on the caller's thread (see platform::TextReader::SetReadAhead).
   void ReadWithoutReadAhead() { reader_.SetReadAhead(false); }
   // The DOS number of the last failed read.

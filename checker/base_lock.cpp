@@ -1,0 +1,28 @@
+#include "checker/base_lock.h"
+
+#include "checker/settings.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/run_end.h"
+
+namespace checker {
+
+std::string BaseDirectory() { return std::string(platform::DirectoryPart(BaseFileName.View())); }
+
+std::string BaseDirectoryInUseMessage(std::string_view directory) {
+  std::string message = "Base directory ";
+  message.append(directory.empty() ? std::string_view(".") : directory);
+  message.append(" is in use by another run");
+  return message;
+}
+
+void LockBaseDirectory(platform::DirectoryLock& lock) {
+  const platform::LockKind kind =
+      FixNullDesc ? platform::LockKind::Exclusive : platform::LockKind::Shared;
+  const std::string directory = BaseDirectory();
+  if (lock.Take(directory, kind) == platform::DirectoryLock::Outcome::InUse) {
+    platform::ReportAndEnd(BaseDirectoryInUseMessage(directory), platform::DosSharingViolation);
+  }
+}
+
+}  // namespace checker

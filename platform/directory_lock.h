@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+
+// A lock on a base directory itself (no lock file), so that a run that changes the directory
+// and any other run of it never meet: flock(2) on an open descriptor of the directory, held
+// until the object is destroyed (or the process ends, however it ends).
+
+namespace platform {
+
+enum class LockKind {
+  Shared,     // the run only reads the directory: other readers may run beside it
+  Exclusive,  // the run changes the directory: no other run may
+};
+
+class DirectoryLock {
+ public:
+  enum class Outcome {
+    Held,         // the lock is held
+    InUse,        // another run holds a lock that excludes this one: nothing is held
+    NotLockable,  // the directory cannot be opened, or its file system keeps no locks
+  };
+
+  DirectoryLock() = default;
+  DirectoryLock(DirectoryLock&& other) noexcept;
+  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+
+  // Locks the directory that dosDirectory names (resolved as every name is; the empty name is
+  // the current directory), at once or not at all: it never waits. A lock held before is
+  // given up first. NotLockable covers a directory that does not exist or cannot be opened
+  // and a file system that refuses flock (EBADF, ENOLCK, EOPNOTSUPP, EINVAL: NFS, some FUSE
+  // file systems); the run then goes on as it would without locks. Any other failure ends the
+  // run with its run-time error.
+  Outcome Take(std::string_view dosDirectory, LockKind kind);
+  bool Held() const { return fd_ >= 0; }
+  // Gives the lock up (nothing when none is held).
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform
