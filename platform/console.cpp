@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/background_worker.h"
+#include "platform/clock.h"
 #include "platform/host_internal.h"
 #include "platform/run_end.h"
 
@@ -20,7 +21,10 @@ namespace platform::console {
 namespace {
 
 constexpr std::size_t kBufferSize = 512 * 1024;
-constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+// What a terminal gets at most: a redraw, or a flush of other text, every 50 ms.
+constexpr std::int64_t kRedrawInterval = 50'000'000;  // nanoseconds
+// A reading long before any other: the first drawing is due at once.
+constexpr std::int64_t kNever = INT64_MIN / 2;
 
 struct Console {
   // What is written and not yet out: a fixed block, since a redrawn line is written for every
@@ -31,7 +35,14 @@ struct Console {
   bool capturing = false;
   bool atLineStart = true;  // the last byte written ended a line (or nothing has been written)
   std::string captured;
-  std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
+  std::int64_t lastFlush = kNever;
+  // The progress drawing that waits to be written, if progressWaits; when a drawing was last
+  // written (on a terminal), and how far apart two must be by the monotonic clock, whose
+  // readings may lag the true time by its grain.
+  Progress progress;
+  bool progressWaits = false;
+  std::int64_t lastDrawn = kNever;
+  std::int64_t drawingApart = kRedrawInterval;
   // Off a terminal a full buffer is written out by a thread of its own while the next one
   // fills: outgoing is the buffer being written, as much as sending says.
   std::unique_ptr<char[]> outgoing;
@@ -84,25 +95,15 @@ void SendBuffer(Console& console) {
 // Everything written so far is out when this returns. What is left in the buffer is written
 // here: a short run never starts the writer.
 void FlushBuffer(Console& console) {
-  console.lastFlush = std::chrono::steady_clock::now();
+  if (console.terminal) console.lastFlush = MonotonicNanoseconds();
   AwaitWriter(console);
   if (console.used == 0) return;
   const std::size_t used = std::exchange(console.used, 0);
   WriteOut(std::string_view(console.buffer.get(), used));
 }
 
-}  // namespace
-
-void Start() {
-  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (101), not a silent death
-  signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
-  Console& console = TheConsole();
-  console.terminal = !console.capturing && isatty(STDOUT_FILENO) == 1;
-  console.lastFlush = std::chrono::steady_clock::now();
-}
-
-void Write(std::string_view text) {
-  Console& console = TheConsole();
+// Puts text in the buffer (or the capture), sending a full buffer on its way.
+void Put(Console& console, std::string_view text) {
   if (!text.empty()) console.atLineStart = text.back() == '\n';
   if (console.capturing) {
     console.captured.append(text);
@@ -118,7 +119,42 @@ void Write(std::string_view text) {
   }
   if (!text.empty()) std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
   console.used += text.size();
-  if (console.terminal && std::chrono::steady_clock::now() - console.lastFlush >= kRedrawInterval) {
+}
+
+// Puts the waiting progress drawing, if there is one, after a carriage return.
+void PutProgress(Console& console) {
+  if (!console.progressWaits) return;
+  console.progressWaits = false;
+  Put(console, "\r");
+  Put(console, console.progress.draw(console.progress.numbers));
+  if (console.terminal) console.lastDrawn = MonotonicNanoseconds();
+}
+
+// Where the redraw interval starts: the grain is taken from the clock as it is now (a test
+// fixes it before it begins).
+void StartIntervals(Console& console) {
+  console.lastFlush = kNever;
+  console.lastDrawn = kNever;
+  console.progressWaits = false;
+  console.drawingApart = kRedrawInterval + MonotonicGrain();
+}
+
+}  // namespace
+
+void Start() {
+  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (101), not a silent death
+  signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
+  Console& console = TheConsole();
+  console.terminal = !console.capturing && isatty(STDOUT_FILENO) == 1;
+  StartIntervals(console);
+  if (console.terminal) console.lastFlush = MonotonicNanoseconds();
+}
+
+void Write(std::string_view text) {
+  Console& console = TheConsole();
+  PutProgress(console);
+  Put(console, text);
+  if (console.terminal && MonotonicNanoseconds() - console.lastFlush >= console.drawingApart) {
     FlushBuffer(console);
   }
 }
@@ -128,8 +164,21 @@ void WriteLine(std::string_view text) {
   Write("\n");
 }
 
+void ShowProgress(const Progress& progress) {
+  Console& console = TheConsole();
+  console.progress = progress;
+  console.progressWaits = true;
+  if (!console.terminal) return;
+  // Read for every line of a base file on a terminal: the coarse clock is cheap.
+  if (MonotonicNanoseconds() - console.lastDrawn < console.drawingApart) return;
+  PutProgress(console);
+  FlushBuffer(console);
+}
+
 void StartOwnLine() {
-  if (!TheConsole().atLineStart) Write("\n");
+  Console& console = TheConsole();
+  PutProgress(console);
+  if (!console.atLineStart) Write("\n");
 }
 
 void ClearWindow() {
@@ -140,6 +189,7 @@ void MoveToColumn1() { Write("\r"); }
 
 void Flush() {
   Console& console = TheConsole();
+  PutProgress(console);
   if (!console.capturing) FlushBuffer(console);
 }
 
@@ -165,13 +215,15 @@ void WaitForKey() {
   }
 }
 
-void CaptureForTests() {
+void CaptureForTests(CaptureAs as) {
   Console& console = TheConsole();
   console.writer.Wait();
   console.capturing = true;
-  console.terminal = false;
+  console.terminal = as == CaptureAs::Terminal;
   console.used = 0;
   console.captured.clear();
+  console.atLineStart = true;
+  StartIntervals(console);
 }
 
 void EndCaptureForTests() {
@@ -179,11 +231,15 @@ void EndCaptureForTests() {
   console.capturing = false;
   console.captured.clear();
   console.terminal = isatty(STDOUT_FILENO) == 1;
+  console.atLineStart = true;
+  StartIntervals(console);
 }
 
 std::string TakeCaptured() {
+  Console& console = TheConsole();
+  PutProgress(console);
   std::string taken;
-  taken.swap(TheConsole().captured);
+  taken.swap(console.captured);
   return taken;
 }
 

@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -34,6 +36,114 @@ TEST(Console, CapturesWhatIsWrittenForTests) {
   console::WaitForKey();  // returns at once
   EXPECT_EQ(console::TakeCaptured(), "a\rb\nline\n");
   EXPECT_EQ(console::TakeCaptured(), "");
+  console::EndCaptureForTests();
+}
+
+// A progress drawing of the number n: "n" and as many dots.
+std::string DrawDots(const std::array<std::int32_t, 4>& numbers) {
+  return std::to_string(numbers[0]) + std::string(static_cast<std::size_t>(numbers[0]), '.');
+}
+
+void Progress(std::int32_t n) { console::ShowProgress({DrawDots, {n, 0, 0, 0}}); }
+
+TEST(ConsoleProgress, OffATerminalOnlyTheDrawingThatSomethingElseFollowsIsWritten) {
+  struct Case {
+    const char* what;
+    void (*steps)();
+    const char* written;
+  } cases[] = {
+      {"drawings in a row, then a line",
+       [] {
+         Progress(1);
+         Progress(2);
+         Progress(3);
+         console::WriteLine();
+       },
+       "\r3...\n"},
+      {"a drawing between texts",
+       [] {
+         console::Write("a");
+         Progress(1);
+         console::Write("b");
+         Progress(2);
+         Progress(3);
+         console::WriteLine("c");
+       },
+       "a\r1.b\r3...c\n"},
+      {"the own line of a report",
+       [] {
+         Progress(1);
+         Progress(2);
+         console::StartOwnLine();
+         console::WriteLine("Runtime error 101");
+       },
+       "\r2..\nRuntime error 101\n"},
+      {"no drawing: the own line starts where the last line ended",
+       [] {
+         console::WriteLine("x");
+         console::StartOwnLine();
+         console::WriteLine("Runtime error 101");
+       },
+       "x\nRuntime error 101\n"},
+      {"a move to column 1 and a flush",
+       [] {
+         Progress(1);
+         console::MoveToColumn1();
+         Progress(2);
+         console::Flush();
+         Progress(3);
+         console::Flush();
+         console::Flush();
+       },
+       "\r1.\r\r2..\r3..."},
+      {"a window cleared off a terminal writes nothing, and the drawing waits",
+       [] {
+         Progress(1);
+         console::ClearWindow();
+         Progress(2);
+       },
+       "\r2.."},
+      {"the drawing left when the run ends", [] { Progress(4); }, "\r4...."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::CaptureForTests();
+    c.steps();
+    EXPECT_EQ(console::TakeCaptured(), c.written);
+    EXPECT_EQ(console::TakeCaptured(), "");
+    console::EndCaptureForTests();
+  }
+}
+
+TEST(ConsoleProgress, OnATerminalADrawingIsWrittenAtMostEvery50Milliseconds) {
+  constexpr std::int64_t ms = 1'000'000;
+  fixture::FixedMonotonicClock clock(1000 * ms);
+  console::CaptureForTests(console::CaptureAs::Terminal);
+  // The first drawing is due at once; the ones within 50 ms wait, each in place of the last.
+  Progress(1);
+  EXPECT_EQ(console::TakeCaptured(), "\r1.");
+  FixMonotonicClock(1010 * ms);
+  Progress(2);
+  FixMonotonicClock(1049 * ms);
+  Progress(3);
+  FixMonotonicClock(1050 * ms);
+  Progress(4);
+  FixMonotonicClock(1060 * ms);
+  Progress(5);
+  // Taking the capture writes what waits, as the end of a run does.
+  EXPECT_EQ(console::TakeCaptured(), "\r4....\r5.....");
+  // Text that comes while a drawing waits comes after it; that drawing counts as written.
+  FixMonotonicClock(1200 * ms);
+  Progress(6);
+  Progress(7);
+  FixMonotonicClock(1220 * ms);
+  console::Write("x");
+  FixMonotonicClock(1250 * ms);
+  Progress(8);
+  FixMonotonicClock(1270 * ms);
+  Progress(9);
+  console::ClearWindow();
+  EXPECT_EQ(console::TakeCaptured(), "\r6......\r7.......x\r9.........\x1b[H\x1b[2J");
   console::EndCaptureForTests();
 }
 
