@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/background_worker.h"
 #include "platform/clock.h"
 #include "platform/host_internal.h"
 #include "platform/run_end.h"
@@ -20,15 +19,15 @@
 namespace platform::console {
 namespace {
 
-constexpr std::size_t kBufferSize = 512 * 1024;
+// The console gets some lines a base file (its progress is drawn, not written, line by line).
+constexpr std::size_t kBufferSize = 64 * 1024;
 // What a terminal gets at most: a redraw, or a flush of other text, every 50 ms.
 constexpr std::int64_t kRedrawInterval = 50'000'000;  // nanoseconds
 // A reading long before any other: the first drawing is due at once.
 constexpr std::int64_t kNever = INT64_MIN / 2;
 
 struct Console {
-  // What is written and not yet out: a fixed block, since a redrawn line is written for every
-  // line of a base file.
+  // What is written and not yet out.
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t used = 0;
   bool terminal = false;
@@ -43,11 +42,6 @@ struct Console {
   bool progressWaits = false;
   std::int64_t lastDrawn = kNever;
   std::int64_t drawingApart = kRedrawInterval;
-  // Off a terminal a full buffer is written out by a thread of its own while the next one
-  // fills: outgoing is the buffer being written, as much as sending says.
-  std::unique_ptr<char[]> outgoing;
-  std::string_view sending;
-  BackgroundWorker writer;
 };
 
 Console& TheConsole() {
@@ -64,45 +58,15 @@ void WriteOut(std::string_view text) {
   }
 }
 
-int WriteSending(void* context) {
-  const std::string_view text = static_cast<Console*>(context)->sending;
-  return detail::WriteAll(STDOUT_FILENO, text.data(), text.size());
-}
-
-// Waits until the buffer handed to the writer is out; its failure ends the run with 101.
-void AwaitWriter(Console& console) {
-  if (console.writer.Wait() != 0) {
-    console.used = 0;
-    throw RunEnd{101};
-  }
-}
-
-// Sends a full buffer on its way: off a terminal to the writer, on one straight out.
-void SendBuffer(Console& console) {
-  if (console.used == 0) return;
-  const std::size_t used = std::exchange(console.used, 0);
-  if (console.terminal) {
-    WriteOut(std::string_view(console.buffer.get(), used));
-    return;
-  }
-  AwaitWriter(console);
-  if (!console.outgoing) console.outgoing = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  std::swap(console.buffer, console.outgoing);
-  console.sending = std::string_view(console.outgoing.get(), used);
-  console.writer.Start(WriteSending, &console);
-}
-
-// Everything written so far is out when this returns. What is left in the buffer is written
-// here: a short run never starts the writer.
+// Everything written so far is out when this returns.
 void FlushBuffer(Console& console) {
   if (console.terminal) console.lastFlush = MonotonicNanoseconds();
-  AwaitWriter(console);
   if (console.used == 0) return;
   const std::size_t used = std::exchange(console.used, 0);
   WriteOut(std::string_view(console.buffer.get(), used));
 }
 
-// Puts text in the buffer (or the capture), sending a full buffer on its way.
+// Puts text in the buffer (or the capture), writing a full buffer out.
 void Put(Console& console, std::string_view text) {
   if (!text.empty()) console.atLineStart = text.back() == '\n';
   if (console.capturing) {
@@ -110,12 +74,11 @@ void Put(Console& console, std::string_view text) {
     return;
   }
   if (console.used + text.size() > kBufferSize) {
+    FlushBuffer(console);
     if (text.size() >= kBufferSize) {
-      FlushBuffer(console);
       WriteOut(text);
       return;
     }
-    SendBuffer(console);
   }
   if (!text.empty()) std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
   console.used += text.size();
@@ -217,7 +180,6 @@ void WaitForKey() {
 
 void CaptureForTests(CaptureAs as) {
   Console& console = TheConsole();
-  console.writer.Wait();
   console.capturing = true;
   console.terminal = as == CaptureAs::Terminal;
   console.used = 0;

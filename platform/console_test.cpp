@@ -208,7 +208,6 @@ TEST(Console, OffATerminalWritesOnlyAFullBufferOrOnFlush) {
 }
 
 TEST(Console, OffATerminalManyFullBuffersArriveWholeAndInOrder) {
-  // Full buffers are written out by a thread of their own while the next ones fill.
   TempDir dir;
   std::string path = dir / "out.txt";
   std::string expected;
@@ -259,7 +258,7 @@ TEST(Console, AFailedWriteEndsTheRunWith101) {
        }},
       // The failure comes with a full buffer, in the middle of the run.
       {Output::ClosedPipe, WriteMoreThanTheBuffer},
-      // Or with one of many full buffers written out while the next ones fill.
+      // Or with one of many full buffers.
       {Output::ClosedPipe, WriteManyBuffers},
       {Output::FullDisk, WriteManyBuffers},
   };
