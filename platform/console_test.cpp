@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/run_end.h"
 #include "platform/test_support.h"
 
@@ -326,7 +327,7 @@ std::string ReadTerminal(int master, int timeoutMs) {
   return got;
 }
 
-TEST(Console, OnATerminalClearsRedrawsAtIntervalsAndReadsAKeyRaw) {
+TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
   int code = RunInChild([] {
     console::EndCaptureForTests();
     alarm(5);
@@ -344,9 +345,18 @@ TEST(Console, OnATerminalClearsRedrawsAtIntervalsAndReadsAKeyRaw) {
     console::MoveToColumn1();
     console::Write("1");
     if (!ReadTerminal(master, 0).empty()) return 2;  // within 50 ms of the last flush
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // 50 ms by a clock whose readings may each lag by its grain.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60) +
+                                2 * std::chrono::nanoseconds(MonotonicGrain()));
     console::Write("2");
     if (ReadTerminal(master, 1000) != "\r12") return 3;
+    // The first progress drawing goes out at once; the next, within 50 ms, with what follows.
+    Progress(3);
+    if (ReadTerminal(master, 1000) != "\r3...") return 6;
+    Progress(4);
+    if (!ReadTerminal(master, 0).empty()) return 7;
+    console::Flush();
+    if (ReadTerminal(master, 1000) != "\r4....") return 8;
 
     // A key without Enter: cooked mode would wait here until the alarm.
     std::thread typist([master] {
