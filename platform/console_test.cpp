@@ -339,15 +339,21 @@ TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
     dup2(slave, STDIN_FILENO);
     console::Start();
 
+    // The monotonic clock moves only where the test moves it: the waits for the terminal
+    // take their own time.
+    constexpr std::int64_t ms = 1'000'000;
+    const std::int64_t grain = MonotonicGrain();  // as the console took it when it started
+    const std::int64_t start = MonotonicNanoseconds();
+    FixMonotonicClock(start);
     console::ClearWindow();
     console::Flush();
     if (ReadTerminal(master, 1000) != "\x1b[H\x1b[2J") return 1;
     console::MoveToColumn1();
+    FixMonotonicClock(start + 49 * ms);
     console::Write("1");
     if (!ReadTerminal(master, 0).empty()) return 2;  // within 50 ms of the last flush
-    // 50 ms by a clock whose readings may each lag by its grain.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60) +
-                                2 * std::chrono::nanoseconds(MonotonicGrain()));
+    // 50 ms and the clock's grain after the flush.
+    FixMonotonicClock(start + 50 * ms + grain);
     console::Write("2");
     if (ReadTerminal(master, 1000) != "\r12") return 3;
     // The first progress drawing goes out at once; the next, within 50 ms, with what follows.
@@ -357,6 +363,7 @@ TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
     if (!ReadTerminal(master, 0).empty()) return 7;
     console::Flush();
     if (ReadTerminal(master, 1000) != "\r4....") return 8;
+    ClearFixedMonotonicClock();
 
     // A key without Enter: cooked mode would wait here until the alarm.
     std::thread typist([master] {
