@@ -1,6 +1,5 @@
 #include "checker/check_journal.h"
 
-#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -16,23 +15,19 @@ constinit thread_local CheckJournal* Journal = nullptr;
 
 namespace {
 
-// A step is one byte: its kind in the high two bits and, for lines, how many in the low six
-// (1 to 63). Other steps carry their own bytes after the step byte.
-constexpr unsigned char kSessionLines = 0x00;
-constexpr unsigned char kFileLines = 0x40;
-constexpr unsigned char kLinesRead = 0x80;  // read and not counted
-constexpr unsigned char kOther = 0xC0;
-constexpr unsigned char kKindMask = 0xC0;
-constexpr std::uint32_t kMostInStep = 0x3F;
-
-constexpr unsigned char kOpened = kOther | 0;    // then 1 or 0
-constexpr unsigned char kFault = kOther | 1;     // then the entry's length (a word), the entry
-constexpr unsigned char kEnded = kOther | 2;     // then the exit code, the report's length, it
-constexpr unsigned char kFinished = kOther | 3;  // then 1 and the version, or 0
-constexpr unsigned char kNotOpened = kOther | 4;
+// A step is one byte, followed by its own bytes.
+constexpr unsigned char kOpened = 0;
+constexpr unsigned char kNotOpened = 1;
+constexpr unsigned char kDrawn = 2;     // then the four counts (words)
+constexpr unsigned char kFault = 3;     // then the entry's length (a word), the entry
+constexpr unsigned char kEnded = 4;     // then the exit code, the report's length, it
+constexpr unsigned char kFinished = 5;  // then the four counts, 1 and the version, or 0
 
 // The batch of steps put at once.
 constexpr std::size_t kBatchSize = 4096;
+// A file checked in its turn while its check is under way shows its progress in steps of
+// this many counted lines (a millisecond's work or so).
+constexpr std::uint32_t kLinesBetweenProgress = 16 * 1024;
 
 }  // namespace
 
@@ -47,26 +42,21 @@ void CheckJournal::PutWord(std::uint32_t word) {
   batch_.append(reinterpret_cast<const char*>(&word), sizeof word);
 }
 
-void CheckJournal::PutRun() {
-  const unsigned char kind = runOfSessions_ ? kSessionLines : kFileLines;
-  for (; run_ > 0; run_ -= std::min(run_, kMostInStep)) {
-    PutByte(static_cast<unsigned char>(kind | std::min(run_, kMostInStep)));
-  }
+void CheckJournal::PutCounts(const std::array<std::int32_t, 4>& counts) {
+  for (const std::int32_t count : counts) PutWord(static_cast<std::uint32_t>(count));
 }
 
-void CheckJournal::PutLinesRead(std::int32_t through) {
-  PutRun();
-  auto read = static_cast<std::uint32_t>(through - linesPut_);
-  for (; read > 0; read -= std::min(read, kMostInStep)) {
-    PutByte(static_cast<unsigned char>(kLinesRead | std::min(read, kMostInStep)));
-  }
-  linesPut_ = through;
+void CheckJournal::PutDrawn() {
+  if (!drawnToPut_) return;
+  drawnToPut_ = false;
+  PutByte(kDrawn);
+  PutCounts(drawn_);
 }
 
 void CheckJournal::Send() {
-  PutRun();
   events_.Put(batch_);
   batch_.clear();
+  sinceSent_ = 0;
 }
 
 void CheckJournal::SendWhenFull() {
@@ -90,18 +80,17 @@ void CheckJournal::CountedLine(bool sessionLine) {
       }
     }
   }
-  // Lines passed over since the last counted one, or a change of kind, end the run.
-  if (text::LineCount != linesPut_ + 1 || (run_ > 0 && runOfSessions_ != sessionLine)) {
-    PutLinesRead(text::LineCount - 1);
+  drawn_ = {text::LineCount, SessionCount, FileCount, ErrorCount};
+  drawnToPut_ = true;
+  if (++sinceSent_ >= kLinesBetweenProgress) {
+    PutDrawn();
+    Send();
   }
-  runOfSessions_ = sessionLine;
-  ++run_;
-  linesPut_ = text::LineCount;
-  SendWhenFull();
 }
 
 void CheckJournal::Fault(std::string_view entry) {
-  PutRun();
+  // The totals line of the faulty line is on the screen when its entry is written.
+  PutDrawn();
   PutByte(kFault);
   PutWord(static_cast<std::uint32_t>(entry.size()));
   batch_.append(entry);
@@ -109,7 +98,7 @@ void CheckJournal::Fault(std::string_view entry) {
 }
 
 void CheckJournal::Ended(int exitCode, std::string_view report) {
-  PutLinesRead(text::LineCount);
+  PutDrawn();
   PutByte(kEnded);
   PutWord(static_cast<std::uint32_t>(exitCode));
   PutWord(static_cast<std::uint32_t>(report.size()));
@@ -118,8 +107,9 @@ void CheckJournal::Ended(int exitCode, std::string_view report) {
 }
 
 void CheckJournal::Finished(std::uint16_t writerVersion) {
-  PutLinesRead(text::LineCount);
+  // The file's end draws the final counts over the last drawing.
   PutByte(kFinished);
+  PutCounts({text::LineCount, SessionCount, FileCount, ErrorCount});
   PutByte(versionKnown_ ? 1 : 0);
   PutWord(writerVersion);
   Send();
@@ -144,6 +134,13 @@ std::uint32_t JournalReplay::TakeWord() {
   return word;
 }
 
+void JournalReplay::TakeCounts() {
+  text::LineCount = static_cast<std::int32_t>(TakeWord());
+  SessionCount = static_cast<std::int32_t>(TakeWord());
+  FileCount = static_cast<std::int32_t>(TakeWord());
+  ErrorCount = static_cast<std::int32_t>(TakeWord());
+}
+
 void JournalReplay::TakeBytes(std::string& out, std::size_t size) {
   out.clear();
   out.reserve(size);
@@ -158,22 +155,11 @@ void JournalReplay::Replay(platform::HandOverQueue& startVersion) {
 
   std::string bytes;
   for (;;) {
-    const unsigned char step = TakeByte();
-    const std::uint32_t lines = step & kMostInStep;
-    switch (step & kKindMask) {
-      case kSessionLines:
-        ShowTotalsOfLines(lines, SessionCount);
-        continue;
-      case kFileLines:
-        ShowTotalsOfLines(lines, FileCount);
-        continue;
-      case kLinesRead:
-        text::LineCount += static_cast<std::int32_t>(lines);
-        continue;
-      default:
+    switch (TakeByte()) {
+      case kDrawn:
+        TakeCounts();
+        ShowTotals();
         break;
-    }
-    switch (step) {
       case kFault:
         TakeBytes(bytes, TakeWord());
         WriteFaultEntry(bytes);
@@ -185,6 +171,7 @@ void JournalReplay::Replay(platform::HandOverQueue& startVersion) {
         platform::ReportAndEnd(bytes, exitCode);
       }
       case kFinished: {
+        TakeCounts();
         const bool known = TakeByte() == 1;
         const auto fileVersion = static_cast<std::uint16_t>(TakeWord());
         if (known) WriterVersion = fileVersion;

@@ -208,6 +208,9 @@ TEST_F(RecordChecksTest, ADateOfTheWrongLengthCountsAsTheFirstOfTheStartMonth) {
 }
 
 TEST_F(RecordChecksTest, OnlyLinesWithFieldsAreCountedDrawnAndChecked) {
+  // On a terminal whose clock moves a second between readings every drawing is written.
+  platform::fixture::FixedMonotonicClock clock(0, 1'000'000'000);
+  platform::console::CaptureForTests(platform::console::CaptureAs::Terminal);
   EXPECT_EQ(Check({"", "   ", "\t", " ,;=\t", Session10, Clean, "x"}),
             (Faults{"7 Invalid File Size <>", "7 Invalid Origin Address <>",
                     "7 Invalid From Address <>", "7 No CRC <>"}));

@@ -22,7 +22,7 @@ namespace {
 
 constexpr unsigned kMostAhead = 12;
 // Room for a journal that runs ahead of its turn; a check that fills it waits for its turn.
-// A file without faults fills little of it: lines of one kind in a row are one step.
+// A file without faults fills little of it: its totals line now and then, and its end.
 constexpr std::size_t kJournalRoom = 64 * 1024;
 
 // One base file checked ahead: what its thread is given, and what it hands back.

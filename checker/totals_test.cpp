@@ -60,72 +60,21 @@ TEST_F(ShowTotalsTest, RedrawsFromColumnOneWithoutEndingTheLine) {
             "\r Lines : 17     Sessions : 2      Files : 14     Errors : 1     ");
 }
 
-TEST_F(ShowTotalsTest, EveryRedrawShowsTheCountsOfThatMoment) {
-  // The drawn counts are counted up in place between redraws: each step must still read as
-  // the line built afresh, across every change of width and every jump.
-  const std::int32_t steps[][4] = {
-      {0, 0, 0, 0},
-      {1, 0, 1, 0},
-      {9, 1, 8, 0},
-      {10, 1, 9, 0},
-      {11, 1, 10, 1},
-      {99999, 2, 99998, 9},
-      {100000, 2, 99999, 10},
-      {999999, 3, 999999, 10},
-      {1000000, 3, 1000000, 11},
-      {1000001, 4, 5, 11},
-      {17, 0, -1, 2147483647},
-      {18, 1, 0, -2147483647 - 1},
-      {19, 2, 1, -2147483647},
-      {0, 0, 0, 0},
-      {1, 1, 1, 1},
-  };
-  for (const auto& step : steps) {
-    text::LineCount = step[0];
-    SessionCount = step[1];
-    FileCount = step[2];
-    ErrorCount = step[3];
-    ShowTotals();
-    EXPECT_EQ(platform::console::TakeCaptured(),
-              "\r" + std::string(TotalsLine(step[0], step[1], step[2], step[3]).View()));
-  }
-  // And a long run of single steps, as a base file gives them.
-  for (std::int32_t line = 1; line <= 12000; ++line) {
-    text::LineCount = line;
-    FileCount = line - line / 25;
-    SessionCount = line / 25;
-    ErrorCount = line / 1000;
-    ShowTotals();
-    ASSERT_EQ(platform::console::TakeCaptured(),
-              "\r" + std::string(TotalsLine(line, line / 25, line - line / 25, line / 1000).View()))
-        << line;
-  }
-}
-
-TEST_F(ShowTotalsTest, ARunOfLinesIsDrawnAsThatManyRedraws) {
-  // Runs across every change of width, and one longer than a piece of the output.
-  const std::int32_t starts[] = {0, 95, 999990, 999999995};
-  for (const std::int32_t start : starts) {
-    for (const std::uint32_t lines : {1u, 30u, 1000u}) {
-      text::LineCount = start;
-      SessionCount = 7;
-      FileCount = start;
-      ErrorCount = 3;
-      std::string expected;
-      for (std::uint32_t i = 0; i < lines; ++i) {
-        ++text::LineCount;
-        ShowTotals();
-        ++FileCount;
-        expected += platform::console::TakeCaptured();
-      }
-      text::LineCount = start;
-      FileCount = start;
-      ShowTotalsOfLines(lines, FileCount);
-      EXPECT_EQ(platform::console::TakeCaptured(), expected) << start << " " << lines;
-      EXPECT_EQ(FileCount, start + static_cast<std::int32_t>(lines));
-      EXPECT_EQ(text::LineCount, start + static_cast<std::int32_t>(lines));
-    }
-  }
+TEST_F(ShowTotalsTest, TheDrawingWrittenShowsTheCountsOfTheLastCallNotOfTheWrite) {
+  // The line's checks count it (and its faults) after its totals line is drawn: whatever is
+  // written next must come after the counts that stood at the drawing.
+  text::LineCount = 41;
+  SessionCount = 3;
+  FileCount = 37;
+  ErrorCount = 0;
+  ShowTotals();
+  ++FileCount;
+  ++ErrorCount;
+  platform::console::WriteLine();
+  platform::console::WriteLine("ERROR:1  in file X  in line 41");
+  EXPECT_EQ(platform::console::TakeCaptured(),
+            "\r Lines : 41     Sessions : 3      Files : 37     Errors : 0     \n"
+            "ERROR:1  in file X  in line 41\n");
 }
 
 }  // namespace

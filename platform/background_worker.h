@@ -5,8 +5,8 @@
 #include <thread>
 
 // One job at a time on a thread of its own: the owner hands a job over, goes on with its own
-// work, and waits for the job's outcome when it needs it. Output is written, and input read
-// ahead, while the program checks what it already has.
+// work, and waits for the job's outcome when it needs it. Input is read ahead, and base files
+// checked ahead, while the program checks what it already has.
 
 namespace platform {
 

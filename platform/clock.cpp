@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
 #include <ctime>
 #include <optional>
 
@@ -9,6 +11,23 @@ namespace {
 std::optional<DateTime>& FixedClock() {
   static std::optional<DateTime> fixed;
   return fixed;
+}
+
+// The next monotonic reading and the step to the one after, when tests have fixed them.
+struct FixedReadings {
+  std::int64_t next = 0;
+  std::int64_t step = 0;
+};
+
+std::optional<FixedReadings>& FixedMonotonic() {
+  static std::optional<FixedReadings> fixed;
+  return fixed;
+}
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
 }
 
 }  // namespace
@@ -33,5 +52,31 @@ DateTime Now() {
 void FixClock(const DateTime& dateTime) { FixedClock() = dateTime; }
 
 void ClearFixedClock() { FixedClock().reset(); }
+
+std::int64_t MonotonicNanoseconds() {
+  if (std::optional<FixedReadings>& fixed = FixedMonotonic()) {
+    const std::int64_t reading = fixed->next;
+    fixed->next += fixed->step;
+    return reading;
+  }
+  // The coarse clock costs a few nanoseconds where the fine one costs tens; a host without it
+  // gets the fine one.
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
+  return Nanoseconds(now);
+}
+
+std::int64_t MonotonicGrain() {
+  if (FixedMonotonic()) return 0;
+  timespec grain{};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &grain) != 0) clock_getres(CLOCK_MONOTONIC, &grain);
+  return Nanoseconds(grain);
+}
+
+void FixMonotonicClock(std::int64_t nanoseconds, std::int64_t step) {
+  FixedMonotonic() = FixedReadings{nanoseconds, step};
+}
+
+void ClearFixedMonotonicClock() { FixedMonotonic().reset(); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -42,6 +43,36 @@ TEST(Clock, GivesAConsistentLocalDateAndTime) {
   EXPECT_LE(now.minute, 59);
   EXPECT_GE(now.second, 0);
   EXPECT_LE(now.second, 59);
+}
+
+TEST(MonotonicClock, GivesTheFixedReadingsUntilCleared) {
+  FixMonotonicClock(-5);
+  EXPECT_EQ(MonotonicNanoseconds(), -5);
+  EXPECT_EQ(MonotonicGrain(), 0);
+  FixMonotonicClock(123'456'789'000);
+  EXPECT_EQ(MonotonicNanoseconds(), 123'456'789'000);
+  EXPECT_EQ(MonotonicNanoseconds(), 123'456'789'000);
+  FixMonotonicClock(10, 7);
+  EXPECT_EQ(MonotonicNanoseconds(), 10);
+  EXPECT_EQ(MonotonicNanoseconds(), 17);
+  EXPECT_EQ(MonotonicNanoseconds(), 24);
+  ClearFixedMonotonicClock();
+  EXPECT_GT(MonotonicNanoseconds(), 0);
+}
+
+TEST(MonotonicClock, GoesForwardWithTheTrueTimeWithinItsGrain) {
+  const std::int64_t grain = MonotonicGrain();
+  EXPECT_GT(grain, 0);
+  EXPECT_LT(grain, 100'000'000);  // coarse, but far finer than the 50 ms the console needs
+  const auto trueStart = std::chrono::steady_clock::now();
+  const std::int64_t start = MonotonicNanoseconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::int64_t end = MonotonicNanoseconds();
+  const auto trueNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - trueStart)
+                                   .count();
+  EXPECT_GE(end - start, 30'000'000 - grain);
+  EXPECT_LE(end - start, trueNanoseconds + grain);
 }
 
 }  // namespace

@@ -6,37 +6,42 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "platform/background_worker.h"
+#include "platform/clock.h"
 #include "platform/host_internal.h"
 #include "platform/run_end.h"
 
 namespace platform::console {
 namespace {
 
-constexpr std::size_t kBufferSize = 512 * 1024;
-constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+// The console gets some lines a base file (its progress is drawn, not written, line by line).
+constexpr std::size_t kBufferSize = 64 * 1024;
+// What a terminal gets at most: a redraw, or a flush of other text, every 50 ms.
+constexpr std::int64_t kRedrawInterval = 50'000'000;  // nanoseconds
+// A reading long before any other: the first drawing is due at once.
+constexpr std::int64_t kNever = INT64_MIN / 2;
 
 struct Console {
-  // What is written and not yet out: a fixed block, since a redrawn line is written for every
-  // line of a base file.
+  // What is written and not yet out.
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t used = 0;
   bool terminal = false;
   bool capturing = false;
   bool atLineStart = true;  // the last byte written ended a line (or nothing has been written)
   std::string captured;
-  std::chrono::steady_clock::time_point lastFlush = std::chrono::steady_clock::now();
-  // Off a terminal a full buffer is written out by a thread of its own while the next one
-  // fills: outgoing is the buffer being written, as much as sending says.
-  std::unique_ptr<char[]> outgoing;
-  std::string_view sending;
-  BackgroundWorker writer;
+  std::int64_t lastFlush = kNever;
+  // The progress drawing that waits to be written, if progressWaits; when a drawing was last
+  // written (on a terminal), and how far apart two must be by the monotonic clock, whose
+  // readings may lag the true time by its grain.
+  Progress progress;
+  bool progressWaits = false;
+  std::int64_t lastDrawn = kNever;
+  std::int64_t drawingApart = kRedrawInterval;
 };
 
 Console& TheConsole() {
@@ -53,39 +58,9 @@ void WriteOut(std::string_view text) {
   }
 }
 
-int WriteSending(void* context) {
-  const std::string_view text = static_cast<Console*>(context)->sending;
-  return detail::WriteAll(STDOUT_FILENO, text.data(), text.size());
-}
-
-// Waits until the buffer handed to the writer is out; its failure ends the run with 101.
-void AwaitWriter(Console& console) {
-  if (console.writer.Wait() != 0) {
-    console.used = 0;
-    throw RunEnd{101};
-  }
-}
-
-// Sends a full buffer on its way: off a terminal to the writer, on one straight out.
-void SendBuffer(Console& console) {
-  if (console.used == 0) return;
-  const std::size_t used = std::exchange(console.used, 0);
-  if (console.terminal) {
-    WriteOut(std::string_view(console.buffer.get(), used));
-    return;
-  }
-  AwaitWriter(console);
-  if (!console.outgoing) console.outgoing = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  std::swap(console.buffer, console.outgoing);
-  console.sending = std::string_view(console.outgoing.get(), used);
-  console.writer.Start(WriteSending, &console);
-}
-
-// Everything written so far is out when this returns. What is left in the buffer is written
-// here: a short run never starts the writer.
+// Everything written so far is out when this returns.
 void FlushBuffer(Console& console) {
-  console.lastFlush = std::chrono::steady_clock::now();
-  AwaitWriter(console);
+  if (console.terminal) console.lastFlush = MonotonicNanoseconds();
   if (console.used == 0) return;
   const std::size_t used = std::exchange(console.used, 0);
   WriteOut(std::string_view(console.buffer.get(), used));
@@ -106,6 +81,42 @@ void InterruptRun() {
   throw RunEnd{130};  // not reached: the signal ends the process
 }
 
+// Puts text in the buffer (or the capture), writing a full buffer out.
+void Put(Console& console, std::string_view text) {
+  if (!text.empty()) console.atLineStart = text.back() == '\n';
+  if (console.capturing) {
+    console.captured.append(text);
+    return;
+  }
+  if (console.used + text.size() > kBufferSize) {
+    FlushBuffer(console);
+    if (text.size() >= kBufferSize) {
+      WriteOut(text);
+      return;
+    }
+  }
+  if (!text.empty()) std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
+  console.used += text.size();
+}
+
+// Puts the waiting progress drawing, if there is one, after a carriage return.
+void PutProgress(Console& console) {
+  if (!console.progressWaits) return;
+  console.progressWaits = false;
+  Put(console, "\r");
+  Put(console, console.progress.draw(console.progress.numbers));
+  if (console.terminal) console.lastDrawn = MonotonicNanoseconds();
+}
+
+// Where the redraw interval starts: the grain is taken from the clock as it is now (a test
+// fixes it before it begins).
+void StartIntervals(Console& console) {
+  console.lastFlush = kNever;
+  console.lastDrawn = kNever;
+  console.progressWaits = false;
+  console.drawingApart = kRedrawInterval + MonotonicGrain();
+}
+
 }  // namespace
 
 void Start() {
@@ -113,27 +124,15 @@ void Start() {
   signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
   Console& console = TheConsole();
   console.terminal = !console.capturing && isatty(STDOUT_FILENO) == 1;
-  console.lastFlush = std::chrono::steady_clock::now();
+  StartIntervals(console);
+  if (console.terminal) console.lastFlush = MonotonicNanoseconds();
 }
 
 void Write(std::string_view text) {
   Console& console = TheConsole();
-  if (!text.empty()) console.atLineStart = text.back() == '\n';
-  if (console.capturing) {
-    console.captured.append(text);
-    return;
-  }
-  if (console.used + text.size() > kBufferSize) {
-    if (text.size() >= kBufferSize) {
-      FlushBuffer(console);
-      WriteOut(text);
-      return;
-    }
-    SendBuffer(console);
-  }
-  if (!text.empty()) std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
-  console.used += text.size();
-  if (console.terminal && std::chrono::steady_clock::now() - console.lastFlush >= kRedrawInterval) {
+  PutProgress(console);
+  Put(console, text);
+  if (console.terminal && MonotonicNanoseconds() - console.lastFlush >= console.drawingApart) {
     FlushBuffer(console);
   }
 }
@@ -143,8 +142,21 @@ void WriteLine(std::string_view text) {
   Write("\n");
 }
 
+void ShowProgress(const Progress& progress) {
+  Console& console = TheConsole();
+  console.progress = progress;
+  console.progressWaits = true;
+  if (!console.terminal) return;
+  // Read for every line of a base file on a terminal: the coarse clock is cheap.
+  if (MonotonicNanoseconds() - console.lastDrawn < console.drawingApart) return;
+  PutProgress(console);
+  FlushBuffer(console);
+}
+
 void StartOwnLine() {
-  if (!TheConsole().atLineStart) Write("\n");
+  Console& console = TheConsole();
+  PutProgress(console);
+  if (!console.atLineStart) Write("\n");
 }
 
 void ClearWindow() {
@@ -155,6 +167,7 @@ void MoveToColumn1() { Write("\r"); }
 
 void Flush() {
   Console& console = TheConsole();
+  PutProgress(console);
   if (!console.capturing) FlushBuffer(console);
 }
 
@@ -186,13 +199,14 @@ void WaitForKey() {
   }
 }
 
-void CaptureForTests() {
+void CaptureForTests(CaptureAs as) {
   Console& console = TheConsole();
-  console.writer.Wait();
   console.capturing = true;
-  console.terminal = false;
+  console.terminal = as == CaptureAs::Terminal;
   console.used = 0;
   console.captured.clear();
+  console.atLineStart = true;
+  StartIntervals(console);
 }
 
 void EndCaptureForTests() {
@@ -200,11 +214,15 @@ void EndCaptureForTests() {
   console.capturing = false;
   console.captured.clear();
   console.terminal = isatty(STDOUT_FILENO) == 1;
+  console.atLineStart = true;
+  StartIntervals(console);
 }
 
 std::string TakeCaptured() {
+  Console& console = TheConsole();
+  PutProgress(console);
   std::string taken;
-  taken.swap(TheConsole().captured);
+  taken.swap(console.captured);
   return taken;
 }
 

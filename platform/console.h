@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // The console: buffered standard output. Nothing goes to standard error. A write that fails
 // ends the run with exit code 101 (SIGPIPE is ignored so that a closed pipe is reported).
+// Only the main thread uses it.
 
 namespace platform::console {
 
@@ -13,11 +16,30 @@ namespace platform::console {
 // Capturing for tests, once begun, goes on.
 void Start();
 
+// Writes text; a progress drawing still waiting is written first.
 void Write(std::string_view text);
 void WriteLine(std::string_view text = {});
 
-// Ends the line the cursor stands in when it is not at the start of one (a totals line drawn
-// in place, say), so that what is written next starts on a row of its own.
+// A drawing of the progress display: four numbers, and the function that draws them as the
+// line's text (without the carriage return that takes the cursor to column 1).
+struct Progress {
+  std::string (*draw)(const std::array<std::int32_t, 4>& numbers) = nullptr;
+  std::array<std::int32_t, 4> numbers{};
+};
+
+// The progress display: a line drawn at column 1 of the cursor's row over the drawing before
+// it, for the eye only, so a drawing is made only when it is written. On a terminal progress
+// is written (and flushed) when 50 ms have passed by the monotonic clock since a drawing was
+// last written; otherwise, and always off a terminal, it waits in place of any drawing still
+// waiting. A waiting drawing is written before anything else goes out (text, a cleared
+// window, a flush, a key awaited), so that the screen shows at every write what drawing every
+// time would have shown, and off a terminal no drawing is followed directly by another.
+// Drawings that follow one another on one row must not get shorter.
+void ShowProgress(const Progress& progress);
+
+// Ends the line the cursor stands in when it is not at the start of one (a progress drawing,
+// say, which is written first when it waits), so that what is written next starts on a row
+// of its own.
 void StartOwnLine();
 
 // Clears the window and puts the cursor at its top-left corner: on a terminal the ANSI home
@@ -27,8 +49,8 @@ void ClearWindow();
 // Moves the cursor to column 1 of its row (a carriage return), so that a line can be redrawn.
 void MoveToColumn1();
 
-// Writes out what is buffered. On a terminal a redrawn line is otherwise flushed at most every
-// 50 ms; the bytes written are the same either way.
+// Writes out what is buffered, a waiting progress drawing included. On a terminal text is
+// otherwise flushed when a write comes 50 ms or more after the last flush.
 void Flush();
 
 // Flushes, then waits for one key: on a terminal one key in raw mode, otherwise one byte of
@@ -36,9 +58,12 @@ void Flush();
 // ends the run as SIGINT would: the process dies of the signal.
 void WaitForKey();
 
-// Tests: collect the output in memory instead of writing it (the terminal is then "no", and
-// WaitForKey returns at once).
-void CaptureForTests();
+// Tests: collect the output in memory instead of writing it, as for a file, or as for a
+// terminal (then the window is cleared with the ANSI sequences and progress is drawn by the
+// monotonic clock, which a test fixes before it begins). WaitForKey returns at once.
+enum class CaptureAs { File, Terminal };
+void CaptureForTests(CaptureAs as = CaptureAs::File);
+// What was written since the last call, a waiting progress drawing included.
 std::string TakeCaptured();
 // Tests: back to standard output (what was captured and not taken is dropped).
 void EndCaptureForTests();

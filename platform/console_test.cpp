@@ -8,10 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/run_end.h"
 #include "platform/test_support.h"
 
@@ -34,6 +37,114 @@ TEST(Console, CapturesWhatIsWrittenForTests) {
   console::WaitForKey();  // returns at once
   EXPECT_EQ(console::TakeCaptured(), "a\rb\nline\n");
   EXPECT_EQ(console::TakeCaptured(), "");
+  console::EndCaptureForTests();
+}
+
+// A progress drawing of the number n: "n" and as many dots.
+std::string DrawDots(const std::array<std::int32_t, 4>& numbers) {
+  return std::to_string(numbers[0]) + std::string(static_cast<std::size_t>(numbers[0]), '.');
+}
+
+void Progress(std::int32_t n) { console::ShowProgress({DrawDots, {n, 0, 0, 0}}); }
+
+TEST(ConsoleProgress, OffATerminalOnlyTheDrawingThatSomethingElseFollowsIsWritten) {
+  struct Case {
+    const char* what;
+    void (*steps)();
+    const char* written;
+  } cases[] = {
+      {"drawings in a row, then a line",
+       [] {
+         Progress(1);
+         Progress(2);
+         Progress(3);
+         console::WriteLine();
+       },
+       "\r3...\n"},
+      {"a drawing between texts",
+       [] {
+         console::Write("a");
+         Progress(1);
+         console::Write("b");
+         Progress(2);
+         Progress(3);
+         console::WriteLine("c");
+       },
+       "a\r1.b\r3...c\n"},
+      {"the own line of a report",
+       [] {
+         Progress(1);
+         Progress(2);
+         console::StartOwnLine();
+         console::WriteLine("Runtime error 101");
+       },
+       "\r2..\nRuntime error 101\n"},
+      {"no drawing: the own line starts where the last line ended",
+       [] {
+         console::WriteLine("x");
+         console::StartOwnLine();
+         console::WriteLine("Runtime error 101");
+       },
+       "x\nRuntime error 101\n"},
+      {"a move to column 1 and a flush",
+       [] {
+         Progress(1);
+         console::MoveToColumn1();
+         Progress(2);
+         console::Flush();
+         Progress(3);
+         console::Flush();
+         console::Flush();
+       },
+       "\r1.\r\r2..\r3..."},
+      {"a window cleared off a terminal writes nothing, and the drawing waits",
+       [] {
+         Progress(1);
+         console::ClearWindow();
+         Progress(2);
+       },
+       "\r2.."},
+      {"the drawing left when the run ends", [] { Progress(4); }, "\r4...."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::CaptureForTests();
+    c.steps();
+    EXPECT_EQ(console::TakeCaptured(), c.written);
+    EXPECT_EQ(console::TakeCaptured(), "");
+    console::EndCaptureForTests();
+  }
+}
+
+TEST(ConsoleProgress, OnATerminalADrawingIsWrittenAtMostEvery50Milliseconds) {
+  constexpr std::int64_t ms = 1'000'000;
+  fixture::FixedMonotonicClock clock(1000 * ms);
+  console::CaptureForTests(console::CaptureAs::Terminal);
+  // The first drawing is due at once; the ones within 50 ms wait, each in place of the last.
+  Progress(1);
+  EXPECT_EQ(console::TakeCaptured(), "\r1.");
+  FixMonotonicClock(1010 * ms);
+  Progress(2);
+  FixMonotonicClock(1049 * ms);
+  Progress(3);
+  FixMonotonicClock(1050 * ms);
+  Progress(4);
+  FixMonotonicClock(1060 * ms);
+  Progress(5);
+  // Taking the capture writes what waits, as the end of a run does.
+  EXPECT_EQ(console::TakeCaptured(), "\r4....\r5.....");
+  // Text that comes while a drawing waits comes after it; that drawing counts as written.
+  FixMonotonicClock(1200 * ms);
+  Progress(6);
+  Progress(7);
+  FixMonotonicClock(1220 * ms);
+  console::Write("x");
+  FixMonotonicClock(1250 * ms);
+  Progress(8);
+  FixMonotonicClock(1270 * ms);
+  Progress(9);
+  console::ClearWindow();
+  EXPECT_EQ(console::TakeCaptured(), "\r6......\r7.......x\r9.........\x1b[H\x1b[2J");
   console::EndCaptureForTests();
 }
 
@@ -98,7 +209,6 @@ TEST(Console, OffATerminalWritesOnlyAFullBufferOrOnFlush) {
 }
 
 TEST(Console, OffATerminalManyFullBuffersArriveWholeAndInOrder) {
-  // Full buffers are written out by a thread of their own while the next ones fill.
   TempDir dir;
   std::string path = dir / "out.txt";
   std::string expected;
@@ -149,7 +259,7 @@ TEST(Console, AFailedWriteEndsTheRunWith101) {
        }},
       // The failure comes with a full buffer, in the middle of the run.
       {Output::ClosedPipe, WriteMoreThanTheBuffer},
-      // Or with one of many full buffers written out while the next ones fill.
+      // Or with one of many full buffers.
       {Output::ClosedPipe, WriteManyBuffers},
       {Output::FullDisk, WriteManyBuffers},
   };
@@ -217,7 +327,7 @@ std::string ReadTerminal(int master, int timeoutMs) {
   return got;
 }
 
-TEST(Console, OnATerminalClearsRedrawsAtIntervalsAndReadsAKeyRaw) {
+TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
   int code = RunInChild([] {
     console::EndCaptureForTests();
     alarm(5);
@@ -229,15 +339,31 @@ TEST(Console, OnATerminalClearsRedrawsAtIntervalsAndReadsAKeyRaw) {
     dup2(slave, STDIN_FILENO);
     console::Start();
 
+    // The monotonic clock moves only where the test moves it: the waits for the terminal
+    // take their own time.
+    constexpr std::int64_t ms = 1'000'000;
+    const std::int64_t grain = MonotonicGrain();  // as the console took it when it started
+    const std::int64_t start = MonotonicNanoseconds();
+    FixMonotonicClock(start);
     console::ClearWindow();
     console::Flush();
     if (ReadTerminal(master, 1000) != "\x1b[H\x1b[2J") return 1;
     console::MoveToColumn1();
+    FixMonotonicClock(start + 49 * ms);
     console::Write("1");
     if (!ReadTerminal(master, 0).empty()) return 2;  // within 50 ms of the last flush
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // 50 ms and the clock's grain after the flush.
+    FixMonotonicClock(start + 50 * ms + grain);
     console::Write("2");
     if (ReadTerminal(master, 1000) != "\r12") return 3;
+    // The first progress drawing goes out at once; the next, within 50 ms, with what follows.
+    Progress(3);
+    if (ReadTerminal(master, 1000) != "\r3...") return 6;
+    Progress(4);
+    if (!ReadTerminal(master, 0).empty()) return 7;
+    console::Flush();
+    if (ReadTerminal(master, 1000) != "\r4....") return 8;
+    ClearFixedMonotonicClock();
 
     // A key without Enter: cooked mode would wait here until the alarm.
     std::thread typist([master] {

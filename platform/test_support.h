@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 // Helpers for the tests of the host layer: a fresh directory per test, files made and read
 // with the standard library (behind the layer's back), and a body run in a child process.
 
@@ -76,6 +78,18 @@ inline void AgeEntry(const std::string& path) {
   std::filesystem::last_write_time(path,
                                    std::filesystem::last_write_time(path) - std::chrono::hours(1));
 }
+
+// Fixes the monotonic clock for the lifetime of the object: its readings start at start and go
+// on by step each.
+class FixedMonotonicClock {
+ public:
+  explicit FixedMonotonicClock(std::int64_t start, std::int64_t step = 0) {
+    FixMonotonicClock(start, step);
+  }
+  ~FixedMonotonicClock() { ClearFixedMonotonicClock(); }
+  FixedMonotonicClock(const FixedMonotonicClock&) = delete;
+  FixedMonotonicClock& operator=(const FixedMonotonicClock&) = delete;
+};
 
 // Runs body in a child process; gives its exit code (128 + the signal when a signal ended
 // it). The child never returns into the test framework.

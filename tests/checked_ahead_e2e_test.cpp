@@ -215,9 +215,9 @@ TEST_F(CheckedAhead, EndsWhereCheckingOneAfterAnotherEnds) {
     EXPECT_EQ(both.second.run.exitCode, 101);
   }
   {
-    SCOPED_TRACE("the console is closed after some output");
-    const auto both = RunBoth({"/A"}, {"rm -f out.fifo", "mkfifo out.fifo",
-                                       "head -c 100000 out.fifo >/dev/null &", "exec >out.fifo"});
+    SCOPED_TRACE("the console fails after some output");
+    // A file limit of 512 bytes: the console gets the banner and its first base files out.
+    const auto both = RunBoth({"/A"}, {"trap '' XFSZ", "ulimit -f 1"});
     EXPECT_EQ(both.first.run.exitCode, 101);
     EXPECT_EQ(both.second.run.exitCode, 101);
   }

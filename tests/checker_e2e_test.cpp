@@ -547,7 +547,7 @@ TEST_F(Vettrix, BaseFileThatCannotBeOpenedEndsWith1) {
 
 // ---- the run over a base file --------------------------------------------------------------
 
-TEST_F(Vettrix, TotalsLineIsRedrawnInPlaceForEveryRecord) {
+TEST_F(Vettrix, TotalsLineOffATerminalIsWrittenOnceWithTheFinalCounts) {
   Base("04_1999.kvb", {Session04, "", "  \t ", "; comment", Clean});
 
   RunResult run = Run({"/A"});
@@ -556,9 +556,7 @@ TEST_F(Vettrix, TotalsLineIsRedrawnInPlaceForEveryRecord) {
   const std::string header = "\nChecking base : BASES\\04_1999.KVB\n\n";
   const std::size_t at = run.output.find(header);
   ASSERT_NE(at, std::string::npos) << run.output;
-  std::string expected = "\r";
-  expected += Totals(1, 0, 0, 0) + "\r" + Totals(5, 1, 0, 0) + "\r" + Totals(5, 1, 1, 0);
-  expected += "\n\nBase check complete.\n";
+  std::string expected = "\r" + Totals(5, 1, 1, 0) + "\n\nBase check complete.\n";
   EXPECT_EQ(run.output.substr(at + header.size()), expected);
 }
 
