@@ -23,10 +23,10 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
 
 }  // namespace
 
-void ShowRepairLeftovers(const text::TextFile& baseFile,
-                         const platform::ReplacementLeftovers& leftovers, bool remove) {
+void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& leftovers) {
+  const bool remove = leftovers.clearAway;
   const std::string_view directory = platform::DirectoryPart(BaseFileName.View());
-  for (const std::string& copy : leftovers.CopiesBeside(baseFile.Reader())) {
+  for (const std::string& copy : leftovers.found.CopiesBeside(baseFile.Reader())) {
     std::string name(directory);
     name.append(copy);
     if (remove) {

@@ -58,14 +58,12 @@ void ShowBaseHeader() {
   ResetFileCounters();
 }
 
-void OpenBaseFile(text::TextFile& baseFile, const platform::ReplacementLeftovers& leftovers) {
+void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers) {
   text::CurrentTask = "Open base file";
   if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
     text::FatalError(1, false, "Can't open base file");
   }
-  // Under /F the run has the base directory to itself (its lock), so it may clear away what
-  // an interrupted repair left; a check that only reads names it.
-  ShowRepairLeftovers(baseFile, leftovers, FixNullDesc);
+  ShowRepairLeftovers(baseFile, leftovers);
 }
 
 void ShowBaseEnd() {
@@ -75,7 +73,7 @@ void ShowBaseEnd() {
   platform::console::WriteLine("Base check complete.");
 }
 
-void ScanBaseFile(const platform::ReplacementLeftovers& leftovers) {
+void ScanBaseFile(const RepairLeftovers& leftovers) {
   ShowBaseHeader();
   text::TextFile baseFile;
   OpenBaseFile(baseFile, leftovers);
@@ -111,8 +109,10 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
   platform::console::Flush();
 }
 
-bool CheckSelectedBases() {
-  const platform::ReplacementLeftovers leftovers(platform::DirectoryPart(BaseFileName.View()));
+bool CheckSelectedBases(bool directoryHeldAlone) {
+  const RepairLeftovers leftovers{
+      platform::ReplacementLeftovers(platform::DirectoryPart(BaseFileName.View())),
+      FixNullDesc && directoryHeldAlone};
   platform::DirectorySearch search;
   int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
   const bool anyBase = found != platform::DosNoMoreFiles;

@@ -75,7 +75,7 @@ int CheckAhead(void* context) {
 }
 
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
-void ShowInTurn(AheadCheck& check, const platform::ReplacementLeftovers& leftovers) {
+void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers) {
   BaseFileName = check.name;
   if (!check.onThread) {
     ScanBaseFile(leftovers);
@@ -142,8 +142,7 @@ unsigned FilesCheckedAhead() {
   return std::min(processors - 1, kMostAhead);
 }
 
-bool CheckFoundBasesAhead(platform::DirectorySearch& search,
-                          const platform::ReplacementLeftovers& leftovers) {
+bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers) {
   const unsigned count = FilesCheckedAhead();
   if (count == 0) return false;
   AheadChecks ahead(count);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "checker/leftovers.h"
 #include "platform/directory_search.h"
-#include "platform/file_replacement.h"
 
 // Base files checked ahead. A run over many base files checks each of them on a thread of its
 // own, several at once, while the main thread shows the one whose turn it is. What a file's
@@ -19,7 +19,6 @@ unsigned FilesCheckedAhead();
 // Checks the files that the search has found, from the entry it stands on, as the run over
 // the selected bases does under /A (BasePath + the name found), each ahead of its turn.
 // False, with nothing done, when no file can be checked ahead.
-bool CheckFoundBasesAhead(platform::DirectorySearch& search,
-                          const platform::ReplacementLeftovers& leftovers);
+bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers);
 
 }  // namespace checker

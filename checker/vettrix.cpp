@@ -63,7 +63,8 @@ int RunVettrix(int argc, char** argv) {
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;
   LockBaseDirectory(lock);
-  const bool anyBaseChecked = CheckSelectedBases();
+  // What interrupted repairs left is cleared away only by a repair that holds the directory.
+  const bool anyBaseChecked = CheckSelectedBases(lock.Held());
   if (!strict) return 0;
   if (!anyBaseChecked) {
     platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));
