@@ -25,17 +25,17 @@ class TempDir {
 };
 
 struct RunResult {
-  int exitCode = -1;   // the exit code, or 128 + signal for a run ended by a signal
-  std::string output;  // standard output, bytes as written
-  std::string errors;  // standard error (the programs write nothing there)
+  int exitCode = -1;        // the exit code, or 128 + signal for a run ended by a signal
+  std::string output;       // standard output, bytes as written
+  std::string errors;       // standard error (the programs write nothing there)
   long maxResidentKiB = 0;  // the peak memory of the run
 };
 
 struct RunOptions {
-  std::string workingDirectory = {};         // required
-  std::string input = {};                    // given on standard input (then closed)
-  std::string fakeTime = {};                 // when not empty, run under faketime with this date
-  std::vector<std::string> shellSetup = {};  // shell commands run first (e.g. "ulimit -f 1")
+  std::string workingDirectory = {};          // required
+  std::string input = {};                     // given on standard input (then closed)
+  std::string fakeTime = {};                  // when not empty, run under faketime with this date
+  std::vector<std::string> shellSetup = {};   // shell commands run first (e.g. "ulimit -f 1")
   std::vector<std::string> environment = {};  // NAME=value pairs added to the environment
 };
 
