@@ -98,6 +98,7 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
   const Invocation rename{Program::Msh, {"bases"}};
   const Invocation repairOne{Program::Vettrix, {"bases/04_1999.kvb", "/F"}};
   const Invocation checkOne{Program::Vettrix, {"bases/04_1999.kvb"}};
+  const Invocation dryRun{Program::Msh, {"bases", "--dry-run"}};
   const struct {
     const char* what;
     Invocation first;
@@ -115,6 +116,9 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
       {"/F of a named file while msh renames", rename, repairOne, 32},
       {"a check of a named file while /F repairs", repair, checkOne, 32},
       {"a check of a named file beside another check", check, checkOne, 0},
+      {"a dry run while /F repairs", repair, dryRun, 32},
+      {"a dry run while msh renames", rename, dryRun, 32},
+      {"a dry run beside a check", check, dryRun, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,7 +142,10 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
       }
       EXPECT_EQ(screen, RefusedScreen(c.second));
       EXPECT_EQ(place.Entries(), before);  // nothing renamed, moved aside or created
-      if (c.second.program == Program::Msh) {
+      const bool dry = c.second.args.back() == "--dry-run";
+      if (dry) {
+        EXPECT_EQ(ReadFile(place.dir / "msh.log"), logBefore);  // a dry run writes no log
+      } else if (c.second.program == Program::Msh) {
         const std::string log = ReadFile(place.dir / "msh.log");
         ASSERT_EQ(log.rfind(logBefore, 0), 0u);
         EXPECT_NE(log.find("\r\nBase directory bases\\ is in use by another run\r\n\r\n",
@@ -147,7 +154,10 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
             << log;
       }
     } else {
-      EXPECT_NE(second.output.find("Base check complete."), std::string::npos) << second.output;
+      EXPECT_NE(second.output.find(c.second.program == Program::Msh ? "\nDone.\n"
+                                                                    : "Base check complete."),
+                std::string::npos)
+          << second.output;
     }
 
     ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
