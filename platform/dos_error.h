@@ -14,7 +14,7 @@ enum DosError : int {
   DosNotSameDevice = 17,
   DosNoMoreFiles = 18,
   DosSharingViolation = 32,  // the base directory is locked by another run
-  DosLockViolation = 33,  // a file changed by another program while this run worked on it
+  DosLockViolation = 33,     // a file changed by another program while this run worked on it
   DosReadFault = 100,
   DosWriteFault = 101,
   DosFileNotOpen = 103,   // an operation on a file that is not open

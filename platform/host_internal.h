@@ -80,6 +80,11 @@ int SyncToDisk(int fd);
 // Closes fd.
 int CloseDescriptor(int fd);
 
+// The program's arguments as this layer passes names: on Windows the command line is taken
+// again from the system and given in the console's OEM code page (the C run time gives it in
+// the ANSI one), elsewhere they stay as they are.
+void TakeHostArguments(int& argc, char**& argv);
+
 // Writes all of [data, data + size) to fd, waiting where the descriptor is not ready; gives 0
 // or the errno of the failure.
 int WriteAll(int fd, const char* data, std::size_t size);

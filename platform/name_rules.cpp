@@ -33,7 +33,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   // Greedy match with a return to the last "*": linear for the patterns a run uses, never
   // worse than pattern length times name length.
