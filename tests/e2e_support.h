@@ -25,17 +25,17 @@ class TempDir {
 };
 
 struct RunResult {
-  int exitCode = -1;   // the exit code, or 128 + signal for a run ended by a signal
-  std::string output;  // standard output, bytes as written
-  std::string errors;  // standard error (the programs write nothing there)
+  int exitCode = -1;        // the exit code, or 128 + signal for a run ended by a signal
+  std::string output;       // standard output, bytes as written
+  std::string errors;       // standard error (the programs write nothing there)
   long maxResidentKiB = 0;  // the peak memory of the run
 };
 
 struct RunOptions {
-  std::string workingDirectory = {};         // required
-  std::string input = {};                    // given on standard input (then closed)
-  std::string fakeTime = {};                 // when not empty, run under faketime with this date
-  std::vector<std::string> shellSetup = {};  // shell commands run first (e.g. "ulimit -f 1")
+  std::string workingDirectory = {};          // required
+  std::string input = {};                     // given on standard input (then closed)
+  std::string fakeTime = {};                  // when not empty, run under faketime with this date
+  std::vector<std::string> shellSetup = {};   // shell commands run first (e.g. "ulimit -f 1")
   std::vector<std::string> environment = {};  // NAME=value pairs added to the environment
 };
 
@@ -67,7 +67,18 @@ bool FileLocksListed();
 // true when it does. Looks at /proc/locks only, so that the waiting takes no lock itself.
 bool WaitForDirectoryLock(int pid, const std::string& directory, int timeoutMs);
 
-// The built programs.
+// The host the programs under test were built for. KV_TEST_HOST=wine in the environment: the
+// Windows programs, named by KV_TEST_VETTRIX and KV_TEST_MSH, run through wine (WINE, or
+// "wine"), and their console text is given as the Linux host writes it (CR LF as LF, the
+// OEM box rule as U+2500), so that the same assertions hold; a test that cannot hold on
+// Windows says why and skips (SKIP_ON_WINDOWS).
+bool OnWindows();
+#define SKIP_ON_WINDOWS(reason)                                       \
+  do {                                                                \
+    if (::e2e::OnWindows()) GTEST_SKIP() << "on Windows: " << reason; \
+  } while (false)
+
+// The built programs (on Windows the .exe files named in the environment).
 std::string VettrixPath();
 std::string MshPath();
 // vettrix with the steps of a repair's replace open to a test (KV_STOP_AT, see its source).
