@@ -54,6 +54,13 @@ namespace detail {
 // repair may put its copy in the place of a file that its own reader still has open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A name that Windows refuses as ill-formed (a "*" or "?" in it, say) names no file: as on
+// DOS, it is not found, in a directory that is there (2) or not (3).
+int OpenFailure(DWORD error, const std::string& hostPath, FileOperation operation) {
+  if (error == ERROR_INVALID_NAME) return NotFoundError(hostPath);
+  return windows::DosErrorFromWindows(error, operation);
+}
+
 int OpenToRead(const Resolution& found, int& fd) {
   fd = -1;
   const HANDLE handle = CreateFileA(found.path.c_str(), GENERIC_READ, kShareAll, nullptr,
@@ -63,7 +70,7 @@ int OpenToRead(const Resolution& found, int& fd) {
     // Not found where the system would not show a directory on the way: the file may be
     // there, and the refusal is what the user must hear of.
     if (error == ERROR_FILE_NOT_FOUND && found.refused) return DosAccessDenied;
-    return windows::DosErrorFromWindows(error, FileOperation::Open);
+    return OpenFailure(error, found.path, FileOperation::Open);
   }
   // A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS (access denied, 5), so
   // what is open here is a file.
@@ -81,7 +88,7 @@ int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
           : CreateFileA(hostPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Create);
+    return OpenFailure(GetLastError(), hostPath, FileOperation::Create);
   }
   fd = windows::DescriptorFor(handle);
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
