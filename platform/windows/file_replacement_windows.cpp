@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::string_view kCopyMark = ".vettrix-";
 constexpr std::size_t kRandomPart = 6;
+constexpr std::string_view kRemovedMark = ".vettrix-removed-";
 constexpr int kCopyNameTries = 100;
 
 ReplaceStepHook stepHook = nullptr;
@@ -72,6 +73,30 @@ int CreateCopyFile(const std::string& hostPath, std::string& path, int& error) {
   }
   error = DosAccessDenied;
   return -1;
+}
+
+// Removes the name path at once, even while the file is open under another of its names.
+// Windows keeps a deleted name, pending deletion, until every handle of the file is closed
+// (unless the volume takes POSIX semantics, which not every one does), and refuses a new entry
+// under it meanwhile: the name is first renamed to a hidden one of its own, which goes when
+// the file is closed.
+bool RemoveNameNow(const std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string aside = detail::ParentDirectory(path);
+  if (aside == ".") {
+    aside.clear();
+  } else if (aside.back() != '\\' && aside.back() != '/' && aside.back() != ':') {
+    aside.push_back('\\');
+  }
+  aside.append(".").append(detail::EntryName(path)).append(kRemovedMark);
+  for (std::size_t i = 0; i < kRandomPart; ++i) aside.push_back(kLetters[random() % 36]);
+  if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) return DeleteFileA(path.c_str()) != 0;
+  if (DeleteFileA(aside.c_str())) return true;
+  const DWORD error = GetLastError();
+  MoveFileExA(aside.c_str(), path.c_str(), 0);  // the name as it was
+  SetLastError(error);
+  return false;
 }
 
 bool LinksRefused(DWORD error) {
@@ -271,7 +296,7 @@ void FileReplacement::Abandon() noexcept {
     // Only the backup this run made goes: the same file it was made as.
     windows::FileIdentity backup;
     if (windows::IdentityOf(backupPath_, backup) == DosOk && backup.index == backupInode_) {
-      DeleteFileA(backupPath_.c_str());
+      RemoveNameNow(backupPath_);
     }
     backupPath_.clear();
   }
@@ -291,7 +316,7 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
 int RemoveSecondName(const TextReader& file, std::string_view name) {
   if (!IsSameFile(file, name)) return DosAccessDenied;
   const std::string path = detail::Resolve(name).path;
-  if (!DeleteFileA(path.c_str())) {
+  if (!RemoveNameNow(path)) {
     return windows::DosErrorFromWindows(GetLastError(), FileOperation::Remove);
   }
   return DosOk;

@@ -301,6 +301,29 @@ TEST_P(WindowsReplacementTest, AbandonedOrChangedMeanwhileTheFileIsLeftAlone) {
   EXPECT_EQ(Search("*", AttrHidden), std::vector<std::string>{"a.kvb"});
 }
 
+// What a repair cut short leaves: a second name of the base, removed by the next repair, which
+// then makes its own backup under that name.
+TEST_F(WindowsHostTest, ASecondNameLeftOverIsRemovedAndTheNameTakenAgain) {
+  Make("a.kvb", "old\r\n");
+  ASSERT_TRUE(CreateHardLinkA(At("a.kvx").c_str(), At("a.kvb").c_str(), nullptr)) << GetLastError();
+  TextReader reader;
+  ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
+  EXPECT_TRUE(IsSameFile(reader, At("A.KVX")));
+  ASSERT_EQ(RemoveSecondName(reader, At("a.kvx")), DosOk);
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+  ASSERT_EQ(replacement.MakeBackup(At("a.kvx")), DosOk);
+  ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+  ASSERT_EQ(reader.Close(), DosOk);
+  ASSERT_EQ(replacement.Commit(), DosOk);
+  EXPECT_EQ(Read("a.kvb"), "new\r\n");
+  EXPECT_EQ(Read("a.kvx"), "old\r\n");
+  Make("b.kvb", "b");
+  TextReader other;
+  ASSERT_EQ(other.Open(At("b.kvb")), DosOk);
+  EXPECT_EQ(RemoveSecondName(other, At("a.kvx")), DosAccessDenied);  // another file: kept
+}
+
 INSTANTIATE_TEST_SUITE_P(LinksAllowedOrRefused, WindowsReplacementTest, ::testing::Bool());
 
 TEST(WindowsHost, ProcessorsAndClock) {
