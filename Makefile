@@ -85,7 +85,7 @@ test-windows: windows all
 	cd $(BUILD) && WINEDEBUG=-all KV_TEST_HOST=wine \
 	  KV_TEST_VETTRIX=$(CURDIR)/$(WINDOWS_BUILD)/checker/vettrix.exe \
 	  KV_TEST_MSH=$(CURDIR)/$(WINDOWS_BUILD)/renamer/msh.exe \
-	  ctest --output-on-failure -j $(JOBS) -R '_e2e_|^[A-Za-z]*E2e|e2e'
+	  ctest --output-on-failure -j $(JOBS) -L e2e
 
 package-windows: windows
 	@command -v zip >/dev/null || { echo "make package-windows: zip is missing; install the Debian package zip (apt-get install zip)"; exit 1; }
