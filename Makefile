@@ -70,7 +70,7 @@ fuzz:
 WINDOWS_BUILD ?= build-windows
 MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
 WINE ?= wine
-WINDOWS_VERSION = $(shell sed -n 's/^project(kavoria_tools VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WINDOWS_VERSION = $(shell sed -n 's/^project(kavoria_tools VERSION \([0-9.]*\) LANGUAGES CXX)$$/\1/p' CMakeLists.txt)
 
 windows:
 	@command -v $(MINGW_CXX) >/dev/null || { echo "make windows: $(MINGW_CXX) is missing; install the Debian package g++-mingw-w64-x86-64 (apt-get install g++-mingw-w64-x86-64)"; exit 1; }
