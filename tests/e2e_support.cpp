@@ -199,6 +199,8 @@ std::string ProgramPath(const char* variable, const char* built) {
 
 }  // namespace
 
+std::string LinuxVettrixPath() { return KV_VETTRIX_PATH; }
+std::string LinuxMshPath() { return KV_MSH_PATH; }
 std::string VettrixPath() { return ProgramPath("KV_TEST_VETTRIX", KV_VETTRIX_PATH); }
 std::string MshPath() { return ProgramPath("KV_TEST_MSH", KV_MSH_PATH); }
 std::string VettrixWithStopsPath() { return KV_VETTRIX_WITH_STOPS_PATH; }

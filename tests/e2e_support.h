@@ -81,6 +81,9 @@ bool OnWindows();
 // The built programs (on Windows the .exe files named in the environment).
 std::string VettrixPath();
 std::string MshPath();
+// The programs of the Linux build, whichever host is under test.
+std::string LinuxVettrixPath();
+std::string LinuxMshPath();
 // vettrix with the steps of a repair's replace open to a test (KV_STOP_AT, see its source).
 std::string VettrixWithStopsPath();
 
