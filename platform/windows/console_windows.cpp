@@ -152,6 +152,7 @@ void ClearConsole() {
 }  // namespace
 
 void Start() {
+  windows::EndRunsAtControlEvents();
   Console& console = TheConsole();
   console.oemRule = OemRule();
   console.terminal = !console.capturing && IsConsole(STD_OUTPUT_HANDLE);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/ending_signals.h"
+#include "platform/windows/windows_internal.h"
 
 // The ending signals on Windows are the console's control events: Ctrl-C and Ctrl-Break stand
 // for SIGINT (2), the console window closed, the user logged off or the system shut down for
@@ -15,8 +16,14 @@ constexpr int kHangUp = 1;
 // Written by the handler's thread, read by the run: the one record an event may leave.
 volatile LONG recorded = 0;
 
+int SignalOf(DWORD event) {
+  return (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ? kInterrupt : kHangUp;
+}
+
+BOOL WINAPI EndAtOnce(DWORD event) { ExitProcess(static_cast<UINT>(128 + SignalOf(event))); }
+
 BOOL WINAPI Record(DWORD event) {
-  const int signal = (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ? kInterrupt : kHangUp;
+  const int signal = SignalOf(event);
   InterlockedCompareExchange(&recorded, signal, 0);
   if (signal == kHangUp) {
     // The system ends the process when this returns (at the latest some seconds later): the
@@ -28,6 +35,13 @@ BOOL WINAPI Record(DWORD event) {
 
 }  // namespace
 
+namespace windows {
+
+void EndRunsAtControlEvents() { SetConsoleCtrlHandler(EndAtOnce, TRUE); }
+
+}  // namespace windows
+
+// The handler added last is asked first: while signals are held, Record takes every event.
 EndingSignalsHeld::EndingSignalsHeld() { SetConsoleCtrlHandler(Record, TRUE); }
 
 EndingSignalsHeld::~EndingSignalsHeld() { SetConsoleCtrlHandler(Record, FALSE); }

@@ -37,6 +37,11 @@ int IdentityOf(HANDLE handle, FileIdentity& identity);
 // The same for the entry that hostPath names (opened for attributes only, shared with all).
 int IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
+// From the program's start: a console control event (Ctrl-C, Ctrl-Break, the window closed)
+// ends the process at once with 128 plus its signal's number, as the signal's death does on
+// POSIX, unless ending signals are held (ending_signals.h), which then record it.
+void EndRunsAtControlEvents();
+
 // The DOS attributes for Windows file attributes and an entry's name.
 std::uint8_t DosAttributes(DWORD windowsAttributes, const std::string& name);
 
