@@ -11,6 +11,7 @@
 
 #include "platform/background_worker.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/directory_lock.h"
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
@@ -325,6 +326,29 @@ TEST_F(WindowsHostTest, ASecondNameLeftOverIsRemovedAndTheNameTakenAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinksAllowedOrRefused, WindowsReplacementTest, ::testing::Bool());
+
+// The console as a file gets it: lines end with CR LF, and the rule is the OEM code page's
+// box-drawing byte; a CR LF written as such stays one.
+TEST_F(WindowsHostTest, TheConsoleWritesCrLfAndTheOemRule) {
+  const HANDLE file = CreateFileA(At("out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, file));
+  console::Start();
+  console::WriteLine("\u2500\u2500 box");
+  console::Write("a\r\nb");
+  console::MoveToColumn1();
+  console::WriteLine("c");
+  console::ClearWindow();  // a file is not cleared
+  console::Flush();
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  CloseHandle(file);
+  wchar_t rule = L'\u2500';
+  char oem[4] = {};
+  ASSERT_EQ(WideCharToMultiByte(CP_OEMCP, 0, &rule, 1, oem, sizeof oem, nullptr, nullptr), 1);
+  EXPECT_EQ(Read("out.txt"), std::string(2, oem[0]) + " box\r\na\r\nb\rc\r\n");
+}
 
 TEST(WindowsHost, ProcessorsAndClock) {
   EXPECT_GE(ProcessorCount(), 1u);
