@@ -6,6 +6,10 @@
 #   make install    install the programs and manual pages (PREFIX, DESTDIR)
 #   make package    build a Debian package and check it with lintian (MAINTAINER='Name <address>')
 #   make fuzz       build the fuzz targets with clang (FUZZ_SECONDS per target)
+#   make windows    cross-compile vettrix.exe and msh.exe for 64-bit Windows into build-windows/
+#   make test-windows          the Windows unit tests, and the end-to-end tests against the
+#                              Windows programs, under wine
+#   make package-windows       a zip of the Windows programs, README, LICENSE and manual pages
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -21,7 +25,8 @@ MAINTAINER ?=
 export MAINTAINER
 LINTIAN ?= lintian
 
-.PHONY: all configure test demo bench install package fuzz clean
+.PHONY: all configure test demo bench install package fuzz clean windows test-windows \
+  package-windows
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -60,6 +65,43 @@ fuzz:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	bash fuzz/run.sh build-fuzz/fuzz $(FUZZ_SECONDS)
+
+# Windows: Debian's MinGW-w64 cross compiler, and wine for the tests.
+WINDOWS_BUILD ?= build-windows
+MINGW_CXX ?= x86_64-w64-mingw32-g++-posix
+WINE ?= wine
+WINDOWS_VERSION = $(shell sed -n 's/^project(kavoria_tools VERSION \([0-9.]*\) LANGUAGES CXX)$$/\1/p' CMakeLists.txt)
+
+windows:
+	@command -v $(MINGW_CXX) >/dev/null || { echo "make windows: $(MINGW_CXX) is missing; install the Debian package g++-mingw-w64-x86-64 (apt-get install g++-mingw-w64-x86-64)"; exit 1; }
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The unit tests run under wine as they are; the end-to-end tests are the Linux build's, run
+# against the .exe files through wine (KV_TEST_HOST=wine, see tests/e2e_support.h).
+test-windows: windows all
+	@command -v $(WINE) >/dev/null || { echo "make test-windows: $(WINE) is missing; install the Debian package wine (apt-get install wine wine64)"; exit 1; }
+	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && WINEDEBUG=-all KV_TEST_HOST=wine \
+	  KV_TEST_VETTRIX=$(CURDIR)/$(WINDOWS_BUILD)/checker/vettrix.exe \
+	  KV_TEST_MSH=$(CURDIR)/$(WINDOWS_BUILD)/renamer/msh.exe \
+	  ctest --output-on-failure -j $(JOBS) -L e2e
+
+package-windows: windows
+	@command -v zip >/dev/null || { echo "make package-windows: zip is missing; install the Debian package zip (apt-get install zip)"; exit 1; }
+	rm -rf $(WINDOWS_BUILD)/package && mkdir -p $(WINDOWS_BUILD)/package/kavoria-tools-$(WINDOWS_VERSION)
+	cd $(WINDOWS_BUILD)/package/kavoria-tools-$(WINDOWS_VERSION) && \
+	  cp ../../checker/vettrix.exe ../../renamer/msh.exe . && \
+	  x86_64-w64-mingw32-strip vettrix.exe msh.exe && \
+	  sed 's/$$/\r/' $(CURDIR)/README.md > README.txt && \
+	  sed 's/$$/\r/' $(CURDIR)/LICENSE > LICENSE.txt && \
+	  for page in vettrix msh; do \
+	    MANWIDTH=80 man -l $(CURDIR)/doc/$$page.1 2>/dev/null | col -bx | sed 's/$$/\r/' > $$page.txt; \
+	    [ -s $$page.txt ] || { echo "make package-windows: man could not format doc/$$page.1 (apt-get install man-db)"; exit 1; }; \
+	  done
+	rm -f $(WINDOWS_BUILD)/kavoria-tools-$(WINDOWS_VERSION)-windows-x64.zip
+	cd $(WINDOWS_BUILD)/package && zip -q -X -r ../kavoria-tools-$(WINDOWS_VERSION)-windows-x64.zip kavoria-tools-$(WINDOWS_VERSION)
+	@echo "$(WINDOWS_BUILD)/kavoria-tools-$(WINDOWS_VERSION)-windows-x64.zip"
 
 clean:
 	rm -rf build build-*

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -33,7 +34,9 @@ std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
 
 // A scratch file name of this process, so that parallel fuzz jobs do not meet.
 const std::string& ScratchName() {
-  static const std::string name = "/tmp/kv-fuzz-" + std::to_string(getpid()) + ".txt";
+  static const std::string name =
+      (std::filesystem::temp_directory_path() / ("kv-fuzz-" + std::to_string(getpid()) + ".txt"))
+          .string();
   return name;
 }
 

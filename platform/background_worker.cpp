@@ -1,7 +1,5 @@
 #include "platform/background_worker.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -67,15 +65,6 @@ void BackgroundWorker::Serve() {
     done_ = true;
     changed_.notify_all();
   }
-}
-
-unsigned ProcessorCount() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int count = CPU_COUNT(&allowed);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace platform

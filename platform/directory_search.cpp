@@ -16,8 +16,6 @@
 namespace platform {
 namespace {
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The kind of a directory entry, links followed: a directory, a file, or something DOS has no
 // name for (a socket, a FIFO, a device, a dangling link), which a search never returns.
 enum class Kind { Directory, File, Other };
@@ -33,32 +31,6 @@ Kind KindOf(int dirFd, const dirent& entry) {
 }
 
 }  // namespace
-
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  // Greedy match with a return to the last "*": linear for the patterns a run uses, never
-  // worse than pattern length times name length.
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t star = std::string_view::npos;
-  std::size_t starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      starName = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
                                  std::uint8_t wanted) {

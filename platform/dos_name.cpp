@@ -23,8 +23,6 @@ namespace {
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // A directory listing: each name folded to lower case, with the entries that fold to it in byte
 // order (the first is the one a lookup takes).
 //
@@ -394,26 +392,6 @@ std::size_t ListingReads() {
 }
 
 }  // namespace detail
-
-std::string HostPath(std::string_view dosName) { return detail::Resolve(dosName).path; }
-
-std::string_view DirectoryPart(std::string_view dosName) {
-  std::size_t at = dosName.size();
-  while (at > 0 && !IsSeparator(dosName[at - 1])) --at;
-  return dosName.substr(0, at);
-}
-
-std::string_view LastComponent(std::string_view dosName) {
-  return dosName.substr(DirectoryPart(dosName).size());
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
 
 void SpellAsTyped(std::string_view shown, std::string_view typed) {
   std::lock_guard<std::mutex> hold(TheCache().lock);

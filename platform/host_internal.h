@@ -59,6 +59,32 @@ void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks);
 // The first marked place from at on (at most the filled length).
 std::size_t NextMark(const std::uint64_t* marks, std::size_t at);
 
+// The descriptor calls under the text reader and writer, one set per host. A descriptor is an
+// int on every host (on Windows the C run time's number for the file's handle). Each gives a
+// DOS error number.
+
+// Opens the entry found names for reading into fd; a directory gives 5, a missing file 2 or 3
+// (5 where the lookup was refused a directory on the way).
+int OpenToRead(const Resolution& found, int& fd);
+enum class WriteStart { Emptied, AtEnd };
+// Opens hostPath for writing into fd: Emptied creates the file or empties it, AtEnd opens an
+// existing file at its end (a missing one gives 2 or 3).
+int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);
+// Reads up to size bytes once into into; gives the count (0 at the end), or -1 with dosError
+// set to the read's DOS number.
+long long ReadOnce(int fd, char* into, std::size_t size, int& dosError);
+// Writes all of the bytes; gives 0 or the write's DOS number.
+int WriteBytes(int fd, const char* data, std::size_t size);
+// Flushes what was written to fd to the disk.
+int SyncToDisk(int fd);
+// Closes fd.
+int CloseDescriptor(int fd);
+
+// The program's arguments as this layer passes names: on Windows the command line is taken
+// again from the system and given in the console's OEM code page (the C run time gives it in
+// the ANSI one), elsewhere they stay as they are.
+void TakeHostArguments(int& argc, char**& argv);
+
 // Writes all of [data, data + size) to fd, waiting where the descriptor is not ready; gives 0
 // or the errno of the failure.
 int WriteAll(int fd, const char* data, std::size_t size);

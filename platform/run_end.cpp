@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/ending_signals.h"
+#include "platform/host_internal.h"
 
 namespace platform {
 
@@ -43,6 +44,7 @@ int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv) {
   try {
     try {
       console::Start();
+      detail::TakeHostArguments(argc, argv);
       exitCode = body(argc, argv);
     } catch (const std::bad_alloc&) {
       // Memory that cannot be had ends the run as the run-time error it was on DOS; the

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <stdlib.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,9 +28,19 @@ namespace platform::fixture {
 class TempDir {
  public:
   TempDir() {
+#if defined(_WIN32)
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("platform_test_" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+    }
+    if (path_.empty()) throw std::runtime_error("no temporary directory could be made");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "platform_test_XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -91,6 +104,7 @@ class FixedMonotonicClock {
   FixedMonotonicClock& operator=(const FixedMonotonicClock&) = delete;
 };
 
+#if !defined(_WIN32)
 // Runs body in a child process; gives its exit code (128 + the signal when a signal ended
 // it). The child never returns into the test framework.
 inline int RunInChild(const std::function<int()>& body) {
@@ -110,5 +124,6 @@ inline int RunInChild(const std::function<int()>& body) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WEXITSTATUS(status);
 }
+#endif
 
 }  // namespace platform::fixture

@@ -1,9 +1,5 @@
 #include "platform/text_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -26,14 +22,6 @@ constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr std::size_t kBlockSizeWithoutReadAhead = 64 * 1024;
 constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
 constexpr char kCtrlZ = 26;
-
-// Reads up to size bytes once; gives the count, or -1 with errno set.
-ssize_t ReadOnce(int fd, char* into, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd, into, size);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
 
 #if !defined(__SSE2__)
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
@@ -87,14 +75,14 @@ std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
 struct TextReader::ReadAhead {
   Block block;
   int fd = -1;
-  ssize_t got = 0;
-  int readError = 0;
+  long long got = 0;
+  int readError = 0;  // a DOS number
   BackgroundWorker worker;
 
   static int Read(void* context) {
     ReadAhead& ahead = *static_cast<ReadAhead*>(context);
-    ahead.got = ReadOnce(ahead.fd, ahead.block.chars.get(), kBlockSize);
-    ahead.readError = ahead.got < 0 ? errno : 0;
+    ahead.readError = 0;
+    ahead.got = detail::ReadOnce(ahead.fd, ahead.block.chars.get(), kBlockSize, ahead.readError);
     if (ahead.got > 0) {
       ahead.block.filled = static_cast<std::size_t>(ahead.got);
       ahead.block.MarkLineEnds();
@@ -134,7 +122,7 @@ TextReader::TextReader(TextReader&& other) noexcept
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
     StopReadAhead();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) detail::CloseDescriptor(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     error_ = std::exchange(other.error_, 0);
@@ -151,7 +139,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 
 TextReader::~TextReader() {
   StopReadAhead();
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) detail::CloseDescriptor(fd_);
 }
 
 int TextReader::Open(std::string_view dosName) {
@@ -161,23 +149,10 @@ int TextReader::Open(std::string_view dosName) {
   skipLineFeed_ = false;
   position_ = filled_ = 0;
   const detail::Resolution found = detail::Resolve(dosName);
-  const std::string& path = found.path;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    if (error != ENOENT) return DosErrorFromErrno(error, FileOperation::Open);
-    // Not found where the system would not show a directory that had to be searched: the
-    // file may be there, and the refusal is what the user must hear of.
-    return found.refused ? DosAccessDenied : detail::NotFoundError(path);
-  }
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return DosErrorFromErrno(error, FileOperation::Open);
-  }
+  int fd = -1;
+  if (int result = detail::OpenToRead(found, fd); result != DosOk) return result;
   fd_ = fd;
-  path_ = std::move(path);
+  path_ = found.path;
   block_.Allocate();
   return DosOk;
 }
@@ -200,16 +175,17 @@ bool TextReader::Fill() {
   if (ahead_ && ahead_->worker.Busy()) {
     ahead_->worker.Wait();
     if (ahead_->got < 0) {
-      error_ = DosErrorFromErrno(ahead_->readError, FileOperation::Read);
+      error_ = ahead_->readError;
       return false;
     }
     if (ahead_->got == 0) return false;
     std::swap(block_, ahead_->block);
   } else {
-    const ssize_t got =
-        ReadOnce(fd_, block_.chars.get(), readAhead_ ? kBlockSize : kBlockSizeWithoutReadAhead);
+    int readError = 0;
+    const long long got = detail::ReadOnce(
+        fd_, block_.chars.get(), readAhead_ ? kBlockSize : kBlockSizeWithoutReadAhead, readError);
     if (got < 0) {
-      error_ = DosErrorFromErrno(errno, FileOperation::Read);
+      error_ = readError;
       return false;
     }
     if (got == 0) return false;
@@ -335,7 +311,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
 int TextReader::Close() {
   if (fd_ < 0) return DosFileNotOpen;
   StopReadAhead();
-  int result = ::close(fd_) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Close);
+  int result = detail::CloseDescriptor(fd_);
   fd_ = -1;
   ended_ = false;
   skipLineFeed_ = false;

@@ -1,10 +1,5 @@
 #include "platform/text_writer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -15,10 +10,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-int OpenFailure(int errnum, const std::string& path, FileOperation operation) {
-  return errnum == ENOENT ? detail::NotFoundError(path) : DosErrorFromErrno(errnum, operation);
-}
 
 }  // namespace
 
@@ -33,7 +24,7 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) {
       Flush();
-      ::close(fd_);
+      detail::CloseDescriptor(fd_);
     }
     fd_ = std::exchange(other.fd_, -1);
     error_ = std::exchange(other.error_, 0);
@@ -46,7 +37,7 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
 TextWriter::~TextWriter() {
   if (fd_ >= 0) {
     Flush();
-    ::close(fd_);
+    detail::CloseDescriptor(fd_);
   }
 }
 
@@ -54,8 +45,11 @@ int TextWriter::Create(std::string_view dosName) {
   if (fd_ >= 0) Close();
   detail::Resolution target = detail::Resolve(dosName);
   if (!target.exists) detail::BeforeEntryChange(target.path);
-  int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return OpenFailure(errno, target.path, FileOperation::Create);
+  int fd = -1;
+  if (int result = detail::OpenToWrite(target.path, detail::WriteStart::Emptied, fd);
+      result != DosOk) {
+    return result;
+  }
   if (!target.exists) detail::EntryAdded(target.path);
   fd_ = fd;
   error_ = 0;
@@ -67,8 +61,10 @@ int TextWriter::Create(std::string_view dosName) {
 int TextWriter::Append(std::string_view dosName) {
   if (fd_ >= 0) Close();
   std::string path = detail::Resolve(dosName).path;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return OpenFailure(errno, path, FileOperation::Create);
+  int fd = -1;
+  if (int result = detail::OpenToWrite(path, detail::WriteStart::AtEnd, fd); result != DosOk) {
+    return result;
+  }
   fd_ = fd;
   error_ = 0;
   buffer_.clear();
@@ -82,8 +78,7 @@ int TextWriter::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) {
     if (Flush() != 0) return error_;
     if (bytes.size() >= kBufferSize) {
-      int failure = detail::WriteAll(fd_, bytes.data(), bytes.size());
-      if (failure != 0) error_ = DosErrorFromErrno(failure, FileOperation::Write);
+      error_ = detail::WriteBytes(fd_, bytes.data(), bytes.size());
       return error_;
     }
   }
@@ -99,15 +94,14 @@ int TextWriter::WriteLine(std::string_view line) {
 int TextWriter::Flush() {
   if (fd_ < 0) return DosFileNotOpen;
   if (error_ != 0) return error_;
-  int failure = detail::WriteAll(fd_, buffer_.data(), buffer_.size());
+  error_ = detail::WriteBytes(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
-  if (failure != 0) error_ = DosErrorFromErrno(failure, FileOperation::Write);
   return error_;
 }
 
 int TextWriter::Sync() {
   if (int result = Flush(); result != 0) return result;
-  if (::fsync(fd_) != 0) error_ = DosErrorFromErrno(errno, FileOperation::Write);
+  error_ = detail::SyncToDisk(fd_);
   return error_;
 }
 
@@ -122,7 +116,7 @@ void TextWriter::Adopt(int fd) {
 int TextWriter::Close() {
   if (fd_ < 0) return DosFileNotOpen;
   int result = Flush();
-  if (::close(fd_) != 0 && result == 0) result = DosErrorFromErrno(errno, FileOperation::Close);
+  if (int closed = detail::CloseDescriptor(fd_); closed != DosOk && result == 0) result = closed;
   fd_ = -1;
   error_ = 0;
   buffer_.clear();

@@ -218,6 +218,7 @@ TEST_F(Vettrix, ConfigurationSpellingsOfTheBasePath) {
 
 // Directories whose names differ in case alone: the one the sysop typed is checked.
 TEST_F(Vettrix, TheBasePathIsFoundAsTypedAmongItsCaseVariants) {
+  SKIP_ON_WINDOWS("two names that differ only in letter case cannot both exist");
   const struct {
     const char* layout;
     std::vector<const char*> others;
@@ -722,7 +723,9 @@ TEST_F(Vettrix, InfoScreenForTheExactKeywordOnly) {
   EXPECT_EQ(screen[5].size(), 43u) << screen[5];
   EXPECT_EQ(screen[6].substr(0, 32), " Development kit:               ");
   EXPECT_EQ(screen[7], " Module type:                   DOS DMPI .exe file");
-  EXPECT_EQ(screen[8], " Master executable file:        vettrix");
+  // The program's file as it is named: on Windows with its ".exe".
+  EXPECT_EQ(screen[8], e2e::OnWindows() ? " Master executable file:        vettrix.exe"
+                                        : " Master executable file:        vettrix");
   EXPECT_EQ(screen[9], " Operating system:              DOS 5.0 or later");
   EXPECT_EQ(screen[10], "");
   EXPECT_EQ(screen[11].rfind(NoticeStart, 0), 0u) << screen[11];
@@ -742,7 +745,9 @@ TEST_F(Vettrix, InfoScreenForTheExactKeywordOnly) {
 }
 
 TEST_F(Vettrix, InfoScreenWaitsForAKeyAndNamesTheProgramFile) {
-  const std::string longName = dir_ / "vettrix-checker-build";
+  // Windows runs a program by a name ending in ".exe" only.
+  const std::string longName =
+      dir_ / (e2e::OnWindows() ? "vettrix-checker-build.exe" : "vettrix-checker-build");
   std::filesystem::create_symlink(e2e::VettrixPath(), longName);
   Base("04_1999.kvb", {Session04});
   // No key at all: the end of the input counts as one.

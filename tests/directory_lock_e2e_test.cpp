@@ -92,6 +92,9 @@ Lines RefusedScreen(const Invocation& run) {
 }
 
 TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
+  SKIP_ON_WINDOWS(
+      "the lock is seen in /proc/locks as flock's; the Windows lock is held by named "
+      "kernel objects, tested by the host's tests");
   if (!e2e::FileLocksListed()) GTEST_SKIP() << "/proc/locks is not there to see a run's lock";
   const Invocation repair{Program::Vettrix, {"/A", "/F"}};
   const Invocation check{Program::Vettrix, {"/A"}};

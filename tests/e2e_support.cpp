@@ -51,6 +51,21 @@ std::string TempDir::operator/(std::string_view relative) const {
 
 namespace {
 
+// The Windows console's text as the Linux host writes it: CR LF as LF, and the box rule of
+// the OEM code pages (196) as U+2500.
+std::string AsLinuxConsoleText(std::string_view text) {
+  std::string linux;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\xC4') {
+      linux += "\u2500";
+    } else {
+      linux += text[i];
+    }
+  }
+  return linux;
+}
+
 std::string ShellQuote(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) {
@@ -83,6 +98,11 @@ Started::Started(const std::string& program, const std::vector<std::string>& arg
   }
   script += "exec ";
   if (!options.fakeTime.empty()) script += "faketime " + ShellQuote(options.fakeTime) + " ";
+  if (OnWindows() && program.ends_with(".exe")) {
+    const char* wine = std::getenv("WINE");
+    script +=
+        "env WINEDEBUG=-all " + ShellQuote(wine != nullptr && *wine != '\0' ? wine : "wine") + " ";
+  }
   script += "\"$@\"";
   std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh", program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -129,6 +149,7 @@ RunResult Started::Wait() {
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.output = ReadFile(io_ / "out");
+  if (OnWindows()) result.output = AsLinuxConsoleText(result.output);
   result.errors = ReadFile(io_ / "err");
   result.maxResidentKiB = usage.ru_maxrss;
   return result;
@@ -164,8 +185,24 @@ bool WaitForDirectoryLock(int pid, const std::string& directory, int timeoutMs) 
   return false;
 }
 
-std::string VettrixPath() { return KV_VETTRIX_PATH; }
-std::string MshPath() { return KV_MSH_PATH; }
+bool OnWindows() {
+  const char* host = std::getenv("KV_TEST_HOST");
+  return host != nullptr && std::string_view(host) == "wine";
+}
+
+namespace {
+
+std::string ProgramPath(const char* variable, const char* built) {
+  const char* named = OnWindows() ? std::getenv(variable) : nullptr;
+  return named != nullptr && *named != '\0' ? named : built;
+}
+
+}  // namespace
+
+std::string LinuxVettrixPath() { return KV_VETTRIX_PATH; }
+std::string LinuxMshPath() { return KV_MSH_PATH; }
+std::string VettrixPath() { return ProgramPath("KV_TEST_VETTRIX", KV_VETTRIX_PATH); }
+std::string MshPath() { return ProgramPath("KV_TEST_MSH", KV_MSH_PATH); }
 std::string VettrixWithStopsPath() { return KV_VETTRIX_WITH_STOPS_PATH; }
 
 bool FakeTimeAvailable() { return system("command -v faketime >/dev/null 2>&1") == 0; }

@@ -67,9 +67,23 @@ bool FileLocksListed();
 // true when it does. Looks at /proc/locks only, so that the waiting takes no lock itself.
 bool WaitForDirectoryLock(int pid, const std::string& directory, int timeoutMs);
 
-// The built programs.
+// The host the programs under test were built for. KV_TEST_HOST=wine in the environment: the
+// Windows programs, named by KV_TEST_VETTRIX and KV_TEST_MSH, run through wine (WINE, or
+// "wine"), and their console text is given as the Linux host writes it (CR LF as LF, the
+// OEM box rule as U+2500), so that the same assertions hold; a test that cannot hold on
+// Windows says why and skips (SKIP_ON_WINDOWS).
+bool OnWindows();
+#define SKIP_ON_WINDOWS(reason)                                       \
+  do {                                                                \
+    if (::e2e::OnWindows()) GTEST_SKIP() << "on Windows: " << reason; \
+  } while (false)
+
+// The built programs (on Windows the .exe files named in the environment).
 std::string VettrixPath();
 std::string MshPath();
+// The programs of the Linux build, whichever host is under test.
+std::string LinuxVettrixPath();
+std::string LinuxMshPath();
 // vettrix with the steps of a repair's replace open to a test (KV_STOP_AT, see its source).
 std::string VettrixWithStopsPath();
 

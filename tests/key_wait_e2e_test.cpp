@@ -102,6 +102,9 @@ TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::str
 }
 
 TEST(KeyWait, CtrlCEndsTheRunBeforeAnythingIsCheckedOrChanged) {
+  SKIP_ON_WINDOWS(
+      "Ctrl-C is typed on a POSIX terminal, which a Windows program under wine does "
+      "not read as its console (the control handler is tested by the host's tests)");
   const struct {
     const char* label;
     std::string key;

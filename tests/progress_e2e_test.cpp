@@ -107,7 +107,9 @@ class Progress : public ::testing::TestWithParam<Processors> {
 
   // vettrix on a pseudo-terminal of its own: what the terminal was sent, as script gives it.
   RunResult OnTerminal(const Lines& args) {
-    std::string command = ShellQuote(e2e::VettrixPath());
+    // The Windows program goes through wine inside the terminal, as Run would start it.
+    std::string command = e2e::OnWindows() ? "env WINEDEBUG=-all wine " : "";
+    command += ShellQuote(e2e::VettrixPath());
     for (const std::string& arg : args) command += " " + ShellQuote(arg);
     return e2e::Run("script", {"-qfec", command, "/dev/null"},
                     {.workingDirectory = dir_.path(), .shellSetup = ShellSetup()});
@@ -124,6 +126,11 @@ class Progress : public ::testing::TestWithParam<Processors> {
     const Lines screen = ScreenLines(AfterBanner(toFile.output));
     if (!HaveScript()) {
       std::cout << "script (util-linux) is not installed: the terminal runs are left out\n";
+      return;
+    }
+    if (e2e::OnWindows()) {
+      std::cout << "on Windows: wine draws a console of its own on a terminal, so the terminal "
+                   "runs are left out\n";
       return;
     }
     const RunResult onTerminal = OnTerminal(args);
@@ -170,6 +177,7 @@ TEST_P(Progress, ARunTimeErrorPartWayThroughAFileGetsARowAfterTheTotalsLineOfIts
 }
 
 TEST_P(Progress, ALongRunDrawsATerminalAtMostEvery50Milliseconds) {
+  SKIP_ON_WINDOWS("wine draws a console of its own on a terminal, redrawn as it sees fit");
   if (!HaveScript()) GTEST_SKIP() << "script (util-linux) is not installed";
   // Enough lines for a run of some tenths of a second on one processor.
   Lines lines = {Session};

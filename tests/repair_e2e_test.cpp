@@ -181,6 +181,8 @@ TEST(Repair, AFailedWriteLeavesTheOriginalAsItWas) {
 }
 
 TEST(Repair, ACopyThatCannotBeCreatedLeavesTheOriginalAsItWas) {
+  SKIP_ON_WINDOWS(
+      "the descriptors are limited with ulimit -n, which Windows handles know nothing of");
   Bases bases;
   const std::string original = Session + NullLine;
   WriteFile(bases.dir / "bases/04_1999.kvb", original);

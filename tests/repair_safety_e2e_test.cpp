@@ -229,6 +229,9 @@ TEST(RepairSafety, MemoryThatRunsOutEndsTheRunAs203WithTheBaseAsItWas) {
 }
 
 TEST(RepairSafety, TheRepairKeepsTheOwnerGroupAndModeOfTheBase) {
+  SKIP_ON_WINDOWS(
+      "a file's owner, group and mode are POSIX's; the Windows copy takes the base's "
+      "access rules and attributes");
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   Bases bases;
   WriteFile(bases.Base(), Session + NullLine);
@@ -245,6 +248,7 @@ TEST(RepairSafety, TheRepairKeepsTheOwnerGroupAndModeOfTheBase) {
 }
 
 TEST(RepairSafety, ABaseOfAnotherUserIsRefusedBeforeAnythingChanges) {
+  SKIP_ON_WINDOWS("the repair is run as another POSIX user with setpriv");
   if (geteuid() != 0) GTEST_SKIP() << "the test runs the repair as another user, which needs root";
   if (!Exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv (util-linux) is not installed";
   Bases bases;
@@ -331,6 +335,7 @@ std::string Repaired(std::string base) {
 }
 
 TEST(RepairSafety, KilledAtAnyMomentTheRepairIsWholeOrNotBegunAndTheNextOneFinishesIt) {
+  SKIP_ON_WINDOWS("SIGKILL reaches wine's loader, not the Windows program");
   const std::string original = LargeBase(200'000);
   const std::string repaired = Repaired(original);
   const auto measure = std::chrono::steady_clock::now();
@@ -373,6 +378,9 @@ TEST(RepairSafety, KilledAtAnyMomentTheRepairIsWholeOrNotBegunAndTheNextOneFinis
 }
 
 TEST(RepairSafety, EndingSignalsAtAnyMomentLeaveTheOriginalOrTheWholeRepair) {
+  SKIP_ON_WINDOWS(
+      "POSIX signals reach wine's loader, not the Windows program, whose ending "
+      "events are the console's (tested by the host's tests)");
   const std::string original = LargeBase(200'000);
   const std::string repaired = Repaired(original);
   const auto measure = std::chrono::steady_clock::now();

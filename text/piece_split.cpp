@@ -176,8 +176,9 @@ std::size_t WritePlaces(std::uint64_t bits, std::size_t from, std::size_t bytes,
 }
 
 // Built twice on x86-64: for the processors of the last decade (bit counts and searches in
-// one instruction each) and for any; the loader picks the one this processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// one instruction each) and for any; the loader picks the one this processor runs (ELF only:
+// Windows executables have no such choice at load time).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
 #define KV_PIECES_CLONES gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten,
 #else
 #define KV_PIECES_CLONES

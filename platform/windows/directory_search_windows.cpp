@@ -1,0 +1,107 @@
+#include <algorithm>
+#include <string>
+
+#include "platform/directory_search.h"
+#include "platform/dos_name.h"
+#include "platform/file_ops.h"
+#include "platform/host_internal.h"
+#include "platform/windows/windows_internal.h"
+
+// The directory search on Windows. The system's own wildcards also match the short 8.3 names
+// (so "*.KVB" would find "NOTE.KVBAK"): the directory is read whole and matched here by the
+// same rule as on every host.
+
+namespace platform {
+namespace {
+
+std::uint8_t Unwanted(std::uint8_t wanted) {
+  return static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
+}
+
+// What the search reports for a directory part that FindFirstFile could not open.
+int SearchFailure(DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND) return DosPathNotFound;  // the directory itself is missing
+  return windows::DosErrorFromWindows(error, FileOperation::Search);
+}
+
+std::string InDirectory(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') {
+    path.push_back('\\');
+  }
+  path.append(name);
+  return path;
+}
+
+}  // namespace
+
+int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
+                                 std::uint8_t wanted) {
+  const std::string path = detail::Resolve(name).path;
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = FindFirstFileA(path.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) {
+      const DWORD attributes = GetFileAttributesA(directory.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return DosPathNotFound;
+      }
+      return DosNoMoreFiles;
+    }
+    return windows::DosErrorFromWindows(error, FileOperation::Search);
+  }
+  FindClose(search);
+  const std::string entryName(entry.cFileName);  // as on disk
+  const std::uint8_t attributes = windows::DosAttributes(entry.dwFileAttributes, entryName);
+  if ((attributes & Unwanted(wanted)) != 0 || entryName == "." || entryName == "..") {
+    return DosNoMoreFiles;
+  }
+  matches_.push_back(SearchEntry{entryName, attributes});
+  next_ = 1;
+  return DosOk;
+}
+
+int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
+  matches_.clear();
+  next_ = 0;
+  const std::string_view directoryPart = DirectoryPart(pattern);
+  const std::string_view namePattern = LastComponent(pattern);
+  const std::string directory =
+      directoryPart.empty() ? std::string(".") : detail::Resolve(directoryPart).path;
+
+  if (namePattern.find_first_of("*?") == std::string_view::npos) {
+    return FindExactly(pattern, directory, wanted);
+  }
+
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = FindFirstFileA(InDirectory(directory, "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return SearchFailure(GetLastError());
+  const std::uint8_t unwanted = Unwanted(wanted);
+  do {
+    const std::string name(entry.cFileName);
+    if (name == "." || name == ".." || !MatchesPattern(namePattern, name)) continue;
+    const std::uint8_t attributes = windows::DosAttributes(entry.dwFileAttributes, name);
+    if ((attributes & unwanted) != 0) continue;
+    matches_.push_back(SearchEntry{name, attributes});
+  } while (FindNextFileA(search, &entry));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    matches_.clear();
+    return windows::DosErrorFromWindows(error, FileOperation::Search);
+  }
+  if (matches_.empty()) return DosNoMoreFiles;
+  std::sort(matches_.begin(), matches_.end(),
+            [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
+  next_ = 1;
+  return DosOk;
+}
+
+int DirectorySearch::FindNext() {
+  if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
+  ++next_;
+  return DosOk;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/file_ops.h"
+#include "platform/windows/windows_internal.h"
+
+namespace platform::windows {
+
+int DosErrorFromWindows(DWORD error, FileOperation operation) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return DosOk;
+    case ERROR_FILE_NOT_FOUND:
+      return DosFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:  // DOS too refused an ill-formed or over-long name as not found
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return DosPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return DosTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_DIR_NOT_EMPTY:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_CANNOT_MAKE:
+      return DosAccessDenied;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return DosNotEnoughMemory;
+    case ERROR_NOT_SAME_DEVICE:
+      return DosNotSameDevice;
+    case ERROR_NO_MORE_FILES:
+      return DosNoMoreFiles;
+    case ERROR_SHARING_VIOLATION:
+      return DosSharingViolation;
+    case ERROR_LOCK_VIOLATION:
+      return DosLockViolation;
+    default:
+      break;
+  }
+  switch (operation) {
+    case FileOperation::Open:
+    case FileOperation::Read:
+    case FileOperation::Search:
+    case FileOperation::Attributes:
+      return DosReadFault;
+    case FileOperation::Write:
+    case FileOperation::Create:
+    case FileOperation::Close:
+    case FileOperation::Rename:
+    case FileOperation::Remove:
+      break;
+  }
+  return DosWriteFault;
+}
+
+std::uint8_t DosAttributes(DWORD windowsAttributes, const std::string& name) {
+  std::uint8_t attributes = 0;
+  if ((windowsAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) attributes |= AttrDirectory;
+  if ((windowsAttributes & FILE_ATTRIBUTE_READONLY) != 0) attributes |= AttrReadOnly;
+  if ((windowsAttributes & FILE_ATTRIBUTE_SYSTEM) != 0) attributes |= AttrSystem;
+  if ((windowsAttributes & FILE_ATTRIBUTE_ARCHIVE) != 0) attributes |= AttrArchive;
+  // A name that begins with "." is hidden on every host, so that the copies of a replacement
+  // are hidden wherever they are looked at.
+  const bool dotName = !name.empty() && name[0] == '.' && name != "." && name != "..";
+  if ((windowsAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 || dotName) attributes |= AttrHidden;
+  return attributes;
+}
+
+}  // namespace platform::windows

@@ -1,0 +1,42 @@
+#include <string>
+
+#include "platform/file_ops.h"
+#include "platform/host_internal.h"
+#include "platform/windows/windows_internal.h"
+
+namespace platform {
+
+int RenameFile(std::string_view from, std::string_view to) {
+  const detail::Resolution source = detail::Resolve(from);
+  const detail::Resolution target = detail::Resolve(to);
+  // Windows renames a file to another case of its own name; DOS refused every name that
+  // exists, and so does this layer.
+  if (source.exists && target.exists) return DosAccessDenied;
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is refused (access denied), and
+  // without MOVEFILE_COPY_ALLOWED another volume is refused (17), as on DOS.
+  if (!MoveFileExA(source.path.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+  }
+  return DosOk;
+}
+
+int RemoveFile(std::string_view name) {
+  const std::string path = detail::Resolve(name).path;
+  if (!DeleteFileA(path.c_str())) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Remove);
+  }
+  return DosOk;
+}
+
+int GetAttributes(std::string_view name, std::uint8_t& attributes) {
+  attributes = 0;
+  const std::string path = detail::Resolve(name).path;
+  const DWORD found = GetFileAttributesA(path.c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Attributes);
+  }
+  attributes = windows::DosAttributes(found, std::string(detail::EntryName(path)));
+  return DosOk;
+}
+
+}  // namespace platform

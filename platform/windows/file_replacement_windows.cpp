@@ -1,0 +1,348 @@
+#include <aclapi.h>
+
+#include <memory>
+#include <random>
+
+#include "platform/directory_search.h"
+#include "platform/dos_name.h"
+#include "platform/file_ops.h"
+#include "platform/file_replacement.h"
+#include "platform/host_internal.h"
+#include "platform/text_reader.h"
+#include "platform/windows/windows_internal.h"
+
+// The one-step replace on Windows. The copy is a new hidden file beside the base, flushed with
+// FlushFileBuffers; the backup is a hard link (CreateHardLink, NTFS) or, where the volume
+// keeps no links (FAT, exFAT, some shares), a flushed copy renamed without replacing; the copy
+// takes the base's place by one MoveFileEx with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH, which returns only when the rename is on the disk. A directory
+// cannot be flushed by itself on Windows: the renames' write-through and the volume's journal
+// are what keeps the entries.
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kCopyMark = ".vettrix-";
+constexpr std::size_t kRandomPart = 6;
+constexpr std::string_view kRemovedMark = ".vettrix-removed-";
+constexpr int kCopyNameTries = 100;
+
+ReplaceStepHook stepHook = nullptr;
+bool linksRefused = false;  // see detail::RefuseLinksForTests
+
+void Reached(ReplaceStep step, const std::string& hostPath) {
+  if (stepHook != nullptr) stepHook(step, hostPath);
+}
+
+// The file attributes that the base's replacement takes over (not the copy's own hidden one).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// Creates a new hidden copy file beside hostPath, exclusively, into path; gives the descriptor
+// or -1 with the DOS number in error.
+int CreateCopyFile(const std::string& hostPath, std::string& path, int& error) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string directory = detail::ParentDirectory(hostPath);
+  if (directory == ".") {
+    directory.clear();
+  } else if (directory.back() != '\\' && directory.back() != '/' && directory.back() != ':') {
+    directory.push_back('\\');
+  }
+  for (int attempt = 0; attempt < kCopyNameTries; ++attempt) {
+    path = directory;
+    path.append(".").append(detail::EntryName(hostPath)).append(kCopyMark);
+    for (std::size_t i = 0; i < kRandomPart; ++i) path.push_back(kLetters[random() % 62]);
+    const HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      const int fd = windows::DescriptorFor(handle);
+      if (fd < 0) {
+        DeleteFileA(path.c_str());
+        error = DosTooManyOpenFiles;
+      }
+      return fd;
+    }
+    const DWORD failure = GetLastError();
+    if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
+      error = windows::DosErrorFromWindows(failure, FileOperation::Create);
+      return -1;
+    }
+  }
+  error = DosAccessDenied;
+  return -1;
+}
+
+// Removes the name path at once, even while the file is open under another of its names.
+// Windows keeps a deleted name, pending deletion, until every handle of the file is closed
+// (unless the volume takes POSIX semantics, which not every one does), and refuses a new entry
+// under it meanwhile: the name is first renamed to a hidden one of its own, which goes when
+// the file is closed.
+bool RemoveNameNow(const std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string aside = detail::ParentDirectory(path);
+  if (aside == ".") {
+    aside.clear();
+  } else if (aside.back() != '\\' && aside.back() != '/' && aside.back() != ':') {
+    aside.push_back('\\');
+  }
+  aside.append(".").append(detail::EntryName(path)).append(kRemovedMark);
+  for (std::size_t i = 0; i < kRandomPart; ++i) aside.push_back(kLetters[random() % 36]);
+  if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) return DeleteFileA(path.c_str()) != 0;
+  if (DeleteFileA(aside.c_str())) return true;
+  const DWORD error = GetLastError();
+  MoveFileExA(aside.c_str(), path.c_str(), 0);  // the name as it was
+  SetLastError(error);
+  return false;
+}
+
+bool LinksRefused(DWORD error) {
+  return linksRefused || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_TOO_MANY_LINKS || error == ERROR_NOT_SAME_DEVICE ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Gives the file of to the access rules of the file of from (its DACL, inherited entries
+// inherited again); nothing where the volume keeps none.
+int TakeAccessRules(HANDLE from, HANDLE to) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD got = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor);
+  if (got == ERROR_NOT_SUPPORTED || got == ERROR_INVALID_FUNCTION ||
+      got == ERROR_CALL_NOT_IMPLEMENTED) {
+    return DosOk;
+  }
+  if (got != ERROR_SUCCESS) return DosAccessDenied;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const SECURITY_INFORMATION which =
+      DACL_SECURITY_INFORMATION |
+      ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                          : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  const DWORD set = SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
+  LocalFree(descriptor);
+  if (set == ERROR_NOT_SUPPORTED || set == ERROR_INVALID_FUNCTION ||
+      set == ERROR_CALL_NOT_IMPLEMENTED) {
+    return DosOk;
+  }
+  return set == ERROR_SUCCESS ? DosOk : DosAccessDenied;
+}
+
+}  // namespace
+
+void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
+
+namespace detail {
+void RefuseLinksForTests(bool refuse) { linksRefused = refuse; }
+}  // namespace detail
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+int FileReplacement::CreateCopy(const TextReader& original) {
+  if (original.fd_ < 0) return DosFileNotOpen;
+  windows::FileIdentity identity;
+  if (int result = windows::IdentityOf(windows::HandleOf(original.fd_), identity); result != 0) {
+    return result;
+  }
+  const DWORD attributes = GetFileAttributesA(original.path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Open);
+  }
+  originalFd_ = original.fd_;
+  original_ = Identity{identity.volume, identity.index, identity.size, identity.written, 0};
+  originalMode_ = attributes & kKeptAttributes;
+  originalPath_ = original.path_;
+  directory_ = detail::ParentDirectory(originalPath_);
+  int error = DosOk;
+  const int fd = CreateCopyFile(originalPath_, copyPath_, error);
+  if (fd < 0) {
+    copyPath_.clear();
+    return error;
+  }
+  copy_.Adopt(fd);
+  return DosOk;
+}
+
+int FileReplacement::TakeOwnerAndMode() {
+  // The owner is whoever makes the file on Windows (taking another's needs a privilege that a
+  // sysop's account has not): the copy takes the base's access rules, and its attributes when
+  // it takes its place.
+  return TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(copy_.fd_));
+}
+
+int FileReplacement::MakeBackup(std::string_view backupName) {
+  const detail::Resolution target = detail::Resolve(backupName);
+  if (target.exists) return DosAccessDenied;  // taken: never replaced
+  bool byCopy = false;
+  if (!linksRefused && CreateHardLinkA(target.path.c_str(), originalPath_.c_str(), nullptr)) {
+    backupPath_ = target.path;
+  } else if (const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
+             LinksRefused(error)) {
+    if (int result = MakeBackupByCopy(target.path); result != DosOk) return result;
+    byCopy = true;
+  } else {
+    return windows::DosErrorFromWindows(error, FileOperation::Create);
+  }
+  windows::FileIdentity backup;
+  if (int result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
+  backupInode_ = backup.index;
+  Reached(ReplaceStep::BackupMade, originalPath_);
+  Reached(ReplaceStep::BackupFlushed, originalPath_);
+  // A link is made to whatever the file's name names at that moment: the file that was
+  // opened, unless another program has put a new file under the name since.
+  if (!byCopy && (backup.index != original_.inode || backup.volume != original_.device)) {
+    return DosLockViolation;
+  }
+  return DosOk;
+}
+
+int FileReplacement::CopyOriginalTo(int fd) const {
+  // A handle of its own, so that the reader's place in the file stays where it is.
+  const HANDLE from = ReOpenFile(windows::HandleOf(originalFd_), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (from == INVALID_HANDLE_VALUE) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Read);
+  }
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+  int result = DosOk;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(from, chunk.get(), kChunk, &got, nullptr)) {
+      result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Read);
+      break;
+    }
+    if (got == 0) break;
+    if (result = detail::WriteBytes(fd, chunk.get(), got); result != DosOk) break;
+  }
+  CloseHandle(from);
+  return result;
+}
+
+int FileReplacement::MakeBackupByCopy(const std::string& backupPath) {
+  std::string path;
+  int error = DosOk;
+  const int fd = CreateCopyFile(originalPath_, path, error);
+  if (fd < 0) return error;
+  int result = CopyOriginalTo(fd);
+  if (result == DosOk) {
+    result = TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(fd));
+  }
+  if (result == DosOk) result = detail::SyncToDisk(fd);
+  if (int closed = detail::CloseDescriptor(fd); closed != DosOk && result == DosOk) {
+    result = closed;
+  }
+  if (result == DosOk &&
+      !SetFileAttributesA(path.c_str(),
+                          originalMode_ != 0 ? originalMode_ : FILE_ATTRIBUTE_NORMAL)) {
+    result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Create);
+  }
+  if (result == DosOk) {
+    if (MoveFileExA(path.c_str(), backupPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      backupPath_ = backupPath;
+      return DosOk;
+    }
+    result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+  }
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+  return result;
+}
+
+int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
+
+int FileReplacement::Commit() {
+  if (int result = copy_.Sync(); result != DosOk) return result;
+  if (int result = copy_.Close(); result != DosOk) return result;
+  Reached(ReplaceStep::CopyWritten, originalPath_);
+  windows::FileIdentity now;
+  if (windows::IdentityOf(originalPath_, now) != DosOk) return DosLockViolation;
+  if (!(Identity{now.volume, now.index, now.size, now.written, 0} == original_)) {
+    return DosLockViolation;
+  }
+  // The copy is hidden while it is one; in the base's place it has the base's attributes.
+  // Windows replaces no read-only file, so that attribute comes back after the rename.
+  const DWORD attributes = originalMode_ & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (!SetFileAttributesA(copyPath_.c_str(),
+                          attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+  }
+  if (!MoveFileExA(copyPath_.c_str(), originalPath_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const int error = windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    SetFileAttributesA(copyPath_.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return error;
+  }
+  committed_ = true;
+  Reached(ReplaceStep::Replaced, originalPath_);
+  if ((originalMode_ & FILE_ATTRIBUTE_READONLY) != 0 &&
+      !SetFileAttributesA(originalPath_.c_str(), originalMode_)) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+  }
+  return DosOk;
+}
+
+void FileReplacement::Abandon() noexcept {
+  if (committed_) return;
+  if (copy_.IsOpen()) copy_.Close();
+  if (!copyPath_.empty()) DeleteFileA(copyPath_.c_str());
+  copyPath_.clear();
+  if (!backupPath_.empty()) {
+    // Only the backup this run made goes: the same file it was made as.
+    windows::FileIdentity backup;
+    if (windows::IdentityOf(backupPath_, backup) == DosOk && backup.index == backupInode_) {
+      RemoveNameNow(backupPath_);
+    }
+    backupPath_.clear();
+  }
+}
+
+bool IsSameFile(const TextReader& file, std::string_view name) {
+  if (file.fd_ < 0) return false;
+  const detail::Resolution entry = detail::Resolve(name);
+  if (!entry.exists) return false;
+  windows::FileIdentity open;
+  windows::FileIdentity named;
+  return windows::IdentityOf(windows::HandleOf(file.fd_), open) == DosOk &&
+         windows::IdentityOf(entry.path, named) == DosOk && open.volume == named.volume &&
+         open.index == named.index;
+}
+
+int RemoveSecondName(const TextReader& file, std::string_view name) {
+  if (!IsSameFile(file, name)) return DosAccessDenied;
+  const std::string path = detail::Resolve(name).path;
+  if (!RemoveNameNow(path)) {
+    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Remove);
+  }
+  return DosOk;
+}
+
+ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart) {
+  DirectorySearch search;
+  std::string pattern(directoryPart);
+  pattern.append(".*").append(kCopyMark).append(kRandomPart, '?');
+  for (int found = search.FindFirst(pattern, AttrHidden); found == DosOk;
+       found = search.FindNext()) {
+    names_.push_back(search.Entry().name);
+  }
+}
+
+std::vector<std::string> ReplacementLeftovers::CopiesBeside(const TextReader& file) const {
+  std::vector<std::string> copies;
+  const std::string_view entry = detail::EntryName(file.path_);
+  for (const std::string& name : names_) {
+    // ".<entry>.vettrix-XXXXXX", the entry ignoring case, as Windows names it.
+    if (name.size() == 1 + entry.size() + kCopyMark.size() + kRandomPart &&
+        EqualIgnoringCase(std::string_view(name).substr(1, entry.size()), entry)) {
+      copies.push_back(name);
+    }
+  }
+  return copies;
+}
+
+}  // namespace platform

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/background_worker.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/directory_lock.h"
+#include "platform/directory_search.h"
+#include "platform/dos_name.h"
+#include "platform/ending_signals.h"
+#include "platform/file_ops.h"
+#include "platform/file_replacement.h"
+#include "platform/host_internal.h"
+#include "platform/text_reader.h"
+#include "platform/text_writer.h"
+#include "platform/windows/windows_internal.h"
+
+// The Windows host on the real file system, in a fresh directory per test: what the POSIX
+// host's tests check there that Windows gives in its own way (letter case, the read-only
+// attribute, the lock, the console's control events) and the names in the OEM code page.
+
+namespace platform {
+namespace {
+
+class WindowsHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char base[MAX_PATH + 1] = {};
+    ASSERT_NE(GetTempPathA(sizeof base, base), 0u);
+    dir_ = std::string(base) + "kv_windows_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+           std::to_string(counter_++);
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << GetLastError();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_, ignored)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string At(std::string_view name) const { return dir_ + "\\" + std::string(name); }
+  void Make(std::string_view name, std::string_view bytes) {
+    TextWriter writer;
+    ASSERT_EQ(writer.Create(At(name)), DosOk);
+    ASSERT_EQ(writer.Write(bytes), DosOk);
+    ASSERT_EQ(writer.Close(), DosOk);
+  }
+  std::string Read(std::string_view name) {
+    std::ifstream in(At(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> Search(std::string_view pattern, std::uint8_t wanted = 0) {
+    std::vector<std::string> names;
+    DirectorySearch search;
+    for (int found = search.FindFirst(dir_ + "\\" + std::string(pattern), wanted); found == DosOk;
+         found = search.FindNext()) {
+      names.push_back(search.Entry().name);
+    }
+    return names;
+  }
+
+  std::string dir_;
+  static inline int counter_ = 0;
+};
+
+TEST_F(WindowsHostTest, NamesAreFoundInAnyCaseAndWithEitherSeparator) {
+  Make("Base.KVB", "one\r\n");
+  std::string forward = dir_;
+  for (char& c : forward) {
+    if (c == '\\') c = '/';
+  }
+  for (const std::string& name : {At("BASE.kvb"), At("base.kvb"), forward + "/bAsE.KvB"}) {
+    TextReader reader;
+    ASSERT_EQ(reader.Open(name), DosOk) << name;
+    std::string line;
+    EXPECT_EQ(reader.ReadLine(line, 255), TextReader::Status::Line) << name;
+    EXPECT_EQ(line, "one");
+  }
+  // The search gives the name as on disk.
+  EXPECT_EQ(Search("*.kvb"), std::vector<std::string>{"Base.KVB"});
+  EXPECT_EQ(Search("BASE.KVB"), std::vector<std::string>{"Base.KVB"});
+}
+
+TEST_F(WindowsHostTest, ANameWithBytesAbove127GoesToDiskInTheOemCodePageAndComesBack) {
+  const std::string name = "\x80\x9a\xe1.kvb";  // in code page 437: a C cedilla, U umlaut, sharp s
+  Make(name, "x\r\n");
+  EXPECT_EQ(Search("*.kvb"), std::vector<std::string>{name});
+  // On the disk it is the OEM code page's reading of the bytes, in UTF-16.
+  wchar_t wide[16] = {};
+  const int count =
+      MultiByteToWideChar(CP_OEMCP, 0, name.data(), static_cast<int>(name.size()), wide, 15);
+  ASSERT_GT(count, 0);
+  const std::wstring onDisk =
+      std::filesystem::directory_iterator(dir_)->path().filename().wstring();
+  EXPECT_EQ(onDisk, std::wstring(wide, static_cast<std::size_t>(count)));
+  TextReader reader;
+  EXPECT_EQ(reader.Open(At(name)), DosOk);
+}
+
+TEST_F(WindowsHostTest, ErrorsAreTheDosNumbers) {
+  TextReader reader;
+  EXPECT_EQ(reader.Open(At("missing.kvb")), DosFileNotFound);
+  EXPECT_EQ(reader.Open(At("nodir\\missing.kvb")), DosPathNotFound);
+  EXPECT_EQ(reader.Open(dir_), DosAccessDenied);  // a directory where a file is wanted
+  DirectorySearch search;
+  EXPECT_EQ(search.FindFirst(At("*.kvb"), 0), DosNoMoreFiles);
+  EXPECT_EQ(search.FindFirst(At("nodir\\*.kvb"), 0), DosPathNotFound);
+  TextWriter writer;
+  EXPECT_EQ(writer.Append(At("missing.log")), DosFileNotFound);
+
+  const struct {
+    DWORD windows;
+    FileOperation operation;
+    int dos;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, FileOperation::Open, 2},
+      {ERROR_PATH_NOT_FOUND, FileOperation::Open, 3},
+      {ERROR_INVALID_NAME, FileOperation::Open, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, FileOperation::Open, 4},
+      {ERROR_ACCESS_DENIED, FileOperation::Write, 5},
+      {ERROR_ALREADY_EXISTS, FileOperation::Rename, 5},
+      {ERROR_NOT_ENOUGH_MEMORY, FileOperation::Read, 8},
+      {ERROR_NOT_SAME_DEVICE, FileOperation::Rename, 17},
+      {ERROR_NO_MORE_FILES, FileOperation::Search, 18},
+      {ERROR_SHARING_VIOLATION, FileOperation::Open, 32},
+      {ERROR_DISK_FULL, FileOperation::Write, 101},
+      {ERROR_CRC, FileOperation::Read, 100},
+      {ERROR_CRC, FileOperation::Close, 101},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windows::DosErrorFromWindows(c.windows, c.operation), c.dos) << c.windows;
+  }
+}
+
+TEST_F(WindowsHostTest, RenameNeverReplacesNotEvenInAnotherCase) {
+  Make("a.kvb", "a");
+  Make("b.kvb", "b");
+  EXPECT_EQ(RenameFile(At("a.kvb"), At("B.KVB")), DosAccessDenied);
+  EXPECT_EQ(RenameFile(At("a.kvb"), At("A.KVB")), DosAccessDenied);
+  EXPECT_EQ(Read("b.kvb"), "b");
+  EXPECT_EQ(RenameFile(At("A.kvb"), At("c.kvb")), DosOk);
+  EXPECT_EQ(Read("c.kvb"), "a");
+  EXPECT_EQ(RenameFile(At("a.kvb"), At("d.kvb")), DosFileNotFound);
+}
+
+// The counterpart of the POSIX host's read-only test, which cannot hold as root: Windows keeps
+// the attribute whoever runs.
+TEST_F(WindowsHostTest, TheReadOnlyAttributeIsShownAndKeepsTheFile) {
+  Make("locked.kvb", "x");
+  ASSERT_TRUE(SetFileAttributesA(At("locked.kvb").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::uint8_t attributes = 0;
+  ASSERT_EQ(GetAttributes(At("locked.kvb"), attributes), DosOk);
+  EXPECT_NE(attributes & AttrReadOnly, 0);
+  DirectorySearch search;
+  ASSERT_EQ(search.FindFirst(At("*.kvb"), 0), DosOk);
+  EXPECT_NE(search.Entry().attributes & AttrReadOnly, 0);
+  EXPECT_EQ(RemoveFile(At("locked.kvb")), DosAccessDenied);
+  EXPECT_EQ(RenameFile(At("other.kvb"), At("LOCKED.KVB")), DosFileNotFound);
+  EXPECT_EQ(Read("locked.kvb"), "x");
+}
+
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TEST_F(WindowsHostTest, AReadOnlyFileIsNotEmptied) {
+  if (UnderWine()) {
+    GTEST_SKIP() << "wine keeps the read-only attribute as the file's mode bits, which a run "
+                    "as root (as CI's) writes through";
+  }
+  Make("locked.kvb", "x");
+  ASSERT_TRUE(SetFileAttributesA(At("locked.kvb").c_str(), FILE_ATTRIBUTE_READONLY));
+  TextWriter writer;
+  EXPECT_EQ(writer.Create(At("locked.kvb")), DosAccessDenied);
+  EXPECT_EQ(Read("locked.kvb"), "x");
+}
+
+TEST_F(WindowsHostTest, HiddenEntriesAreLeftOutUnlessWanted) {
+  Make("seen.kvb", "");
+  Make("hidden.kvb", "");
+  Make(".dot.kvb", "");
+  ASSERT_TRUE(SetFileAttributesA(At("hidden.kvb").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(Search("*.kvb"), std::vector<std::string>{"seen.kvb"});
+  EXPECT_EQ(Search("*.kvb", AttrHidden),
+            (std::vector<std::string>{".dot.kvb", "hidden.kvb", "seen.kvb"}));
+}
+
+// The lock's objects belong to the directory, whatever name reaches it; a run's second lock
+// is taken on a thread of its own, as another run would take it.
+DirectoryLock::Outcome TakeElsewhere(const std::string& directory, LockKind kind) {
+  DirectoryLock::Outcome outcome{};
+  std::thread([&] {
+    DirectoryLock other;
+    outcome = other.Take(directory, kind);
+  }).join();
+  return outcome;
+}
+
+TEST_F(WindowsHostTest, TheDirectoryLockKeepsASecondRunOut) {
+  using Outcome = DirectoryLock::Outcome;
+  std::string upper = dir_;
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  {
+    DirectoryLock changing;
+    ASSERT_EQ(changing.Take(dir_, LockKind::Exclusive), Outcome::Held);
+    EXPECT_EQ(TakeElsewhere(upper + "\\", LockKind::Exclusive), Outcome::InUse);
+    EXPECT_EQ(TakeElsewhere(dir_, LockKind::Shared), Outcome::InUse);
+  }
+  {
+    DirectoryLock reading;
+    ASSERT_EQ(reading.Take(dir_, LockKind::Shared), Outcome::Held);
+    EXPECT_EQ(TakeElsewhere(dir_, LockKind::Shared), Outcome::Held);
+    EXPECT_EQ(TakeElsewhere(upper, LockKind::Exclusive), Outcome::InUse);
+    reading.Release();
+    EXPECT_EQ(TakeElsewhere(dir_, LockKind::Exclusive), Outcome::Held);
+  }
+  DirectoryLock missing;
+  EXPECT_EQ(missing.Take(At("nodir"), LockKind::Exclusive), Outcome::NotLockable);
+}
+
+// The counterpart of the POSIX signal tests: Ctrl-C reaches the run as a console control event.
+TEST_F(WindowsHostTest, CtrlCWhileSignalsAreHeldIsRecordedOnly) {
+  if (GetConsoleWindow() == nullptr && !AttachConsole(ATTACH_PARENT_PROCESS) && !AllocConsole()) {
+    GTEST_SKIP() << "no console to send Ctrl-C in: " << GetLastError();
+  }
+  {
+    EndingSignalsHeld held;
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+    for (int i = 0; i < 200 && RecordedSignal() == 0; ++i) Sleep(10);
+  }
+  EXPECT_EQ(RecordedSignal(), 2);
+}
+
+class WindowsReplacementTest : public WindowsHostTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    WindowsHostTest::SetUp();
+    detail::RefuseLinksForTests(GetParam());
+  }
+  void TearDown() override {
+    detail::RefuseLinksForTests(false);
+    WindowsHostTest::TearDown();
+  }
+};
+
+TEST_P(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldContent) {
+  Make("04_1999.kvb", "old\r\n");
+  TextReader reader;
+  ASSERT_EQ(reader.Open(At("04_1999.KVB")), DosOk);
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+  ASSERT_EQ(replacement.TakeOwnerAndMode(), DosOk);
+  ASSERT_EQ(replacement.MakeBackup(At("04_1999.kvx")), DosOk);
+  EXPECT_EQ(IsSameFile(reader, At("04_1999.kvx")), !GetParam());  // a link, or a copy
+  EXPECT_EQ(replacement.MakeBackup(At("04_1999.KVX")), DosAccessDenied);
+  ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+  EXPECT_EQ(ReplacementLeftovers(dir_ + "\\").CopiesBeside(reader).size(), 1u);
+  ASSERT_EQ(reader.Close(), DosOk);
+  ASSERT_EQ(replacement.Commit(), DosOk);
+  EXPECT_TRUE(replacement.Committed());
+  EXPECT_EQ(Read("04_1999.kvb"), "new\r\n");
+  EXPECT_EQ(Read("04_1999.kvx"), "old\r\n");
+  // The base is not hidden for having been a hidden copy, and no copy is left.
+  EXPECT_EQ(GetFileAttributesA(At("04_1999.kvb").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Search("*", AttrHidden), (std::vector<std::string>{"04_1999.kvb", "04_1999.kvx"}));
+}
+
+TEST_P(WindowsReplacementTest, AbandonedOrChangedMeanwhileTheFileIsLeftAlone) {
+  Make("a.kvb", "old\r\n");
+  {
+    TextReader reader;
+    ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+    ASSERT_EQ(replacement.MakeBackup(At("a.kvx")), DosOk);
+    ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+  }
+  EXPECT_EQ(Search("*", AttrHidden), std::vector<std::string>{"a.kvb"});
+  EXPECT_EQ(Read("a.kvb"), "old\r\n");
+
+  TextReader reader;
+  ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+  ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+  ASSERT_EQ(reader.Close(), DosOk);
+  TextWriter other;
+  ASSERT_EQ(other.Append(At("a.kvb")), DosOk);
+  ASSERT_EQ(other.Write("more\r\n"), DosOk);
+  ASSERT_EQ(other.Close(), DosOk);
+  EXPECT_EQ(replacement.Commit(), DosLockViolation);
+  replacement.Abandon();
+  EXPECT_EQ(Read("a.kvb"), "old\r\nmore\r\n");
+  EXPECT_EQ(Search("*", AttrHidden), std::vector<std::string>{"a.kvb"});
+}
+
+// What a repair cut short leaves: a second name of the base, removed by the next repair, which
+// then makes its own backup under that name.
+TEST_F(WindowsHostTest, ASecondNameLeftOverIsRemovedAndTheNameTakenAgain) {
+  Make("a.kvb", "old\r\n");
+  ASSERT_TRUE(CreateHardLinkA(At("a.kvx").c_str(), At("a.kvb").c_str(), nullptr)) << GetLastError();
+  TextReader reader;
+  ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
+  EXPECT_TRUE(IsSameFile(reader, At("A.KVX")));
+  ASSERT_EQ(RemoveSecondName(reader, At("a.kvx")), DosOk);
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+  ASSERT_EQ(replacement.MakeBackup(At("a.kvx")), DosOk);
+  ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+  ASSERT_EQ(reader.Close(), DosOk);
+  ASSERT_EQ(replacement.Commit(), DosOk);
+  EXPECT_EQ(Read("a.kvb"), "new\r\n");
+  EXPECT_EQ(Read("a.kvx"), "old\r\n");
+  Make("b.kvb", "b");
+  TextReader other;
+  ASSERT_EQ(other.Open(At("b.kvb")), DosOk);
+  EXPECT_EQ(RemoveSecondName(other, At("a.kvx")), DosAccessDenied);  // another file: kept
+}
+
+INSTANTIATE_TEST_SUITE_P(LinksAllowedOrRefused, WindowsReplacementTest, ::testing::Bool());
+
+// The console as a file gets it: lines end with CR LF, and the rule is the OEM code page's
+// box-drawing byte; a CR LF written as such stays one.
+TEST_F(WindowsHostTest, TheConsoleWritesCrLfAndTheOemRule) {
+  const HANDLE file = CreateFileA(At("out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  ASSERT_TRUE(SetStdHandle(STD_OUTPUT_HANDLE, file));
+  console::Start();
+  console::WriteLine("\u2500\u2500 box");
+  console::Write("a\r\nb");
+  console::MoveToColumn1();
+  console::WriteLine("c");
+  console::ClearWindow();  // a file is not cleared
+  console::Flush();
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  CloseHandle(file);
+  wchar_t rule = L'\u2500';
+  char oem[4] = {};
+  ASSERT_EQ(WideCharToMultiByte(CP_OEMCP, 0, &rule, 1, oem, sizeof oem, nullptr, nullptr), 1);
+  EXPECT_EQ(Read("out.txt"), std::string(2, oem[0]) + " box\r\na\r\nb\rc\r\n");
+}
+
+TEST(WindowsHost, ProcessorsAndClock) {
+  EXPECT_GE(ProcessorCount(), 1u);
+  const DateTime now = Now();
+  EXPECT_GE(now.year, 2024);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  EXPECT_GE(now.dayOfWeek, 0);
+  EXPECT_LE(now.dayOfWeek, 6);
+  const std::int64_t before = MonotonicNanoseconds();
+  Sleep(40);
+  EXPECT_GT(MonotonicNanoseconds(), before);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_error.h"
+
+// Pieces of the Windows host shared by its own files; nothing outside platform/windows/
+// includes this.
+
+namespace platform::windows {
+
+// The one place where a Windows error (GetLastError) becomes a DOS error number. The numbers
+// that DOS had already (2, 3, 4, 5, 8, 17, 18, 32, 33) are its own; a name Windows refuses as
+// ill-formed is a path not found, as on DOS; a target that exists is access denied. Any other
+// error gives 100 for Open, Read, Search and Attributes and 101 for the rest.
+int DosErrorFromWindows(DWORD error, FileOperation operation);
+
+// The Windows handle behind a descriptor of this host (the C run time's number for it).
+HANDLE HandleOf(int fd);
+// A descriptor for a handle just opened; the descriptor owns it. -1 (the handle closed) when
+// the run time has no number left.
+int DescriptorFor(HANDLE handle);
+
+// The identity of an open file: its volume and file index, its size and last write.
+struct FileIdentity {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  std::int64_t size = 0;
+  std::int64_t written = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// Gives 0 and the identity of handle's file, or a DOS number.
+int IdentityOf(HANDLE handle, FileIdentity& identity);
+// The same for the entry that hostPath names (opened for attributes only, shared with all).
+int IdentityOf(const std::string& hostPath, FileIdentity& identity);
+
+// From the program's start: a console control event (Ctrl-C, Ctrl-Break, the window closed)
+// ends the process at once with 128 plus its signal's number, as the signal's death does on
+// POSIX, unless ending signals are held (ending_signals.h), which then record it.
+void EndRunsAtControlEvents();
+
+// The DOS attributes for Windows file attributes and an entry's name.
+std::uint8_t DosAttributes(DWORD windowsAttributes, const std::string& name);
+
+}  // namespace platform::windows
