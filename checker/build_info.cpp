@@ -1,13 +1,14 @@
 #include "checker/build_info.h"
 
+#include "platform/host_system.h"
 #include "text/build_tools.h"
 
 namespace checker {
 
 std::array<std::string, 3> MakerNotice() {
   return {
-      "Vettrix base checker for Linux, built with " + text::CompilerText() + " as " +
-          std::string(text::StandardText()),
+      "Vettrix base checker for " + std::string(platform::HostSystemName()) + ", built with " +
+          text::CompilerText() + " as " + std::string(text::StandardText()),
       "Rebuilt from the DOS original: the same checks, check log and exit codes",
       "Free to use and to pass on, without warranty of any kind",
   };

@@ -22,7 +22,8 @@ using e2e::WriteFile;
 using Lines = std::vector<std::string>;
 
 const std::string Banner = "Vettrix for Kavoria ver. 2.10.DPMI";
-const std::string NoticeStart = "Vettrix base checker for Linux, built with ";
+const std::string NoticeStart = std::string("Vettrix base checker for ") +
+                                (e2e::OnWindows() ? "Windows" : "Linux") + ", built with ";
 const std::string Session10 = "------ 20-04-1999 10:15:00 XX10";
 const std::string Session04 = "------ 20-04-1999 10:15:00 XX04";
 const std::string Clean = "XYZ file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D";
