@@ -187,7 +187,12 @@ TEST(Msh, WritesTheLogHeaderAndLinesExactly) {
               {"export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\""});
 
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(msh.Log(),
+  std::string log = msh.Log();
+  // Under wine the faked clock goes on while wine starts: the header may come a second late.
+  if (e2e::OnWindows() && log.rfind("--- MSH 2.10.DPMI at 05-Jan-2002, 14:03:28\r\n", 0) == 0) {
+    log[41] = '7';
+  }
+  EXPECT_EQ(log,
             "--- MSH 2.10.DPMI at 05-Jan-2002, 14:03:27\r\n"
             "\r\n"
             "Rename files:\r\n"

@@ -60,8 +60,11 @@ TEST_F(WindowsParity, VettrixOnTheExamplesGivesTheSameScreenLogAndExitCode) {
   Lines windowsScreen = ScreenLines(onWindows.output);
   ASSERT_GE(linuxScreen.size(), 3u) << onLinux.output;
   ASSERT_GE(windowsScreen.size(), 3u) << onWindows.output;
-  // The second row names the compiler that built the program, which is another one.
-  EXPECT_EQ(windowsScreen[1].substr(0, 43), linuxScreen[1].substr(0, 43));
+  // The second row names the system and the compiler that built the program, other ones.
+  EXPECT_EQ(windowsScreen[1].rfind("Vettrix base checker for Windows, built with ", 0), 0u)
+      << windowsScreen[1];
+  EXPECT_EQ(linuxScreen[1].rfind("Vettrix base checker for Linux, built with ", 0), 0u)
+      << linuxScreen[1];
   windowsScreen.erase(windowsScreen.begin() + 1);
   linuxScreen.erase(linuxScreen.begin() + 1);
   EXPECT_EQ(windowsScreen, linuxScreen);
