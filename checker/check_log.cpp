@@ -22,9 +22,9 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
   return entry;
 }
 
-void LogFault(std::string_view message, int fieldNumber) {
+void LogFault(std::string_view message, int fieldNumber, const text::FieldSplit& split) {
   const std::string_view field = fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex
-                                     ? text::Fields[fieldNumber].View()
+                                     ? split.Fields(fieldNumber).View()
                                      : std::string_view();
   const std::string entry =
       FaultEntry(message, BaseFileName, text::LineCount, fieldNumber, field, CurrentLine);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/fields.h"
+
 // The check log "vettrix.log" in the current directory: three lines for every fault, each
 // ended with CR LF.
 
@@ -18,10 +20,10 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
                        int fieldNumber, std::string_view fieldText, std::string_view line);
 
 // Writes the entry of a fault in the line under check (CurrentLine, BaseFileName, LineCount,
-// Fields[fieldNumber]; fieldNumber 0 names no field) and increments ErrorCount. On a thread
-// that checks a base file ahead of the main one the entry goes to that file's journal, and
+// the field fieldNumber of its split; fieldNumber 0 names no field) and increments ErrorCount. On a
+// thread that checks a base file ahead of the main one the entry goes to that file's journal, and
 // the main thread writes it in its turn.
-void LogFault(std::string_view message, int fieldNumber);
+void LogFault(std::string_view message, int fieldNumber, const text::FieldSplit& split);
 
 // Writes an entry to the check log. The first fault of a run empties the log (FirstFault),
 // later ones append; the log is open only here, and only on the main thread. Ends the run:

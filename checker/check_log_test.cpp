@@ -33,21 +33,24 @@ class LogFaultTest : public testing::CheckerTest {
  protected:
   void SetUp() override {
     CheckerTest::SetUp();
-    text::KeepQuotes = true;
     BaseFileName = "bases\\04_1999.kvb";
     CurrentLine = "xyz File.zip \"Nice\" 0";
-    text::SplitFields(CurrentLine, true);
+    text::SplitRules rules;
+    rules.SetKeepQuotes(true);
+    split_ = text::SplitFields(CurrentLine, true, rules);
     text::LineCount = 9;
   }
+
+  text::FieldSplit split_;
 };
 
 TEST_F(LogFaultTest, FirstFaultEmptiesTheLogAndLaterOnesAppend) {
   Write("vettrix.log", "from an earlier run\r\n");
   FirstFault = true;
-  LogFault("Invalid File Size", 3);
+  LogFault("Invalid File Size", 3, split_);
   EXPECT_FALSE(FirstFault);
   text::LineCount = 10;
-  LogFault("Current date less than previous", 0);
+  LogFault("Current date less than previous", 0, split_);
 
   EXPECT_EQ(Read("vettrix.log"),
             "Invalid File Size  #File: bases\\04_1999.kvb  #Line: 9  #Parametr: <0>\r\n"
@@ -62,8 +65,8 @@ TEST_F(LogFaultTest, FirstFaultEmptiesTheLogAndLaterOnesAppend) {
 
 TEST_F(LogFaultTest, FieldIsShownAsSplit) {
   FirstFault = true;
-  LogFault("Wrong FileName or not DOS FileName used", 1);
-  LogFault("Too long Description", 2);
+  LogFault("Wrong FileName or not DOS FileName used", 1, split_);
+  LogFault("Too long Description", 2, split_);
   const std::string log = Read("vettrix.log");
   EXPECT_NE(log.find("#Parametr: <FILE.ZIP>\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("#Parametr: <\"Nice\">\r\n"), std::string::npos) << log;
@@ -74,7 +77,7 @@ TEST_F(LogFaultTest, LogThatCannotBeOpenedEndsTheRunWithTheBaseFilePosition) {
   text::CurrentFileName = "bases\\04_1999.kvb";
   FirstFault = true;
   try {
-    LogFault("Invalid File Size", 3);
+    LogFault("Invalid File Size", 3, split_);
     ADD_FAILURE() << "LogFault returned";
   } catch (const platform::RunEnd& end) {
     EXPECT_EQ(end.exitCode, 1);
@@ -89,7 +92,7 @@ TEST_F(LogFaultTest, LogThatCannotBeOpenedEndsTheRunWithTheBaseFilePosition) {
 
 TEST_F(LogFaultTest, AppendingToALogRemovedDuringTheRunEndsIt) {
   FirstFault = false;  // a fault was logged before, and the log has gone since
-  EXPECT_THROW(LogFault("Invalid File Size", 3), platform::RunEnd);
+  EXPECT_THROW(LogFault("Invalid File Size", 3, split_), platform::RunEnd);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "vettrix.log"));
 }
 

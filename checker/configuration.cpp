@@ -17,18 +17,20 @@ void ReadConfiguration() {
   }
   config.SkipByteOrderMark();
   platform::SpellAsTyped({}, {});
+  // Quotes are dropped from the values.
+  const text::SplitRules rules;
   text::Text line;
   while (text::NextLine(config, line, true) != 2) {
     if (line.Empty()) continue;
-    text::SplitFields(line, true);
-    const text::FieldText key = text::Fields[0];
-    const text::FieldText value = text::Fields[1];
+    const text::FieldSplit split = text::SplitFields(line, true, rules);
+    const text::FieldText key = split.Fields(0);
+    const text::FieldText value = split.Fields(1);
     if (key == "BASEPATH") {
       BasePath = text::AddTrailingBackslash(value);
       // The value was upper-cased, and on the host two directories may differ in case alone:
       // the directory is found as the sysop typed it, while every text shows BasePath.
-      text::SplitFields(line, false);
-      platform::SpellAsTyped(BasePath, text::AddTrailingBackslash(text::Fields[1]));
+      const text::FieldSplit typed = text::SplitFields(line, false, rules);
+      platform::SpellAsTyped(BasePath, text::AddTrailingBackslash(typed.Fields(1)));
     } else if (key == "BASEMASK") {
       BaseMask = text::LowerText(value);
       if (!calendar::IsValidBaseMask(BaseMask)) {

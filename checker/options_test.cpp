@@ -223,7 +223,6 @@ TEST_F(OptionsTest, ConfigurationKeysAndValues) {
     EXPECT_EQ(BaseMask, c.baseMask);
     EXPECT_EQ(NullDescText, c.nullDescText);
   }
-  EXPECT_FALSE(text::KeepQuotes);
 }
 
 TEST_F(OptionsTest, InvalidBaseMaskEndsTheRunAtItsLine) {

@@ -27,7 +27,6 @@ class RecordChecksTest : public testing::CheckerTest {
  protected:
   void SetUp() override {
     CheckerTest::SetUp();
-    text::KeepQuotes = true;
     FirstFault = true;
     BaseFileName = "b.kvb";
   }

@@ -26,15 +26,24 @@ namespace {
 
 constexpr std::string_view SessionMark = "------";
 
+// Base file lines are split at the start delimiters, and their fields keep their quotes.
+text::SplitRules BaseLineRules() {
+  text::SplitRules rules;
+  rules.SetKeepQuotes(true);
+  return rules;
+}
+
 }  // namespace
 
 void CheckCurrentLine() {
   // A line of delimiters only holds no record: it is passed over like an empty line, so that
   // a stray blank line does not bury the real faults under invented ones.
   if (CurrentLine.Empty()) return;
-  LastFieldIndex = text::SplitFields(CurrentLine, true);
+  static const text::SplitRules rules = BaseLineRules();
+  const text::FieldSplit split = text::SplitFields(CurrentLine, true, rules);
+  LastFieldIndex = split.LastFieldIndex();
   if (LastFieldIndex < 0) return;
-  const bool sessionLine = text::Fields[0] == SessionMark;
+  const bool sessionLine = split.Fields(0) == SessionMark;
   // A file checked ahead of its turn draws its totals lines in its turn, from its journal.
   if (Journal != nullptr) {
     Journal->CountedLine(sessionLine);
@@ -42,11 +51,11 @@ void CheckCurrentLine() {
     ShowTotals();
   }
   if (sessionLine) {
-    CheckSessionLine();
+    CheckSessionLine(split);
     ++SessionCount;
   } else {
     ++FileCount;
-    CheckFileLine();
+    CheckFileLine(split);
   }
 }
 

@@ -28,9 +28,6 @@ constexpr std::size_t kJournalRoom = 64 * 1024;
 // One base file checked ahead: what its thread is given, and what it hands back.
 struct AheadCheck {
   text::Text name;
-  // The splitter's settings of the main thread, which the checks run with.
-  text::Text delimiters;
-  bool keepQuotes = false;
   platform::HandOverQueue events{kJournalRoom};
   platform::HandOverQueue startVersion{sizeof(std::uint16_t)};
   std::string report;
@@ -44,8 +41,6 @@ int CheckAhead(void* context) {
   CheckJournal journal(check.events, check.startVersion);
   Journal = &journal;
   platform::KeepReportsOfThisThread(&check.report);
-  text::Delimiters = check.delimiters;
-  text::KeepQuotes = check.keepQuotes;
   BaseFileName = check.name;
   ResetFileCounters();
   text::LineCount = 0;
@@ -119,8 +114,6 @@ class AheadChecks {
   void Start(unsigned slot, text::Text name) {
     AheadCheck& check = checks_[slot];
     check.name = name;
-    check.delimiters = text::Delimiters;
-    check.keepQuotes = text::KeepQuotes;
     check.events.Reset();
     check.startVersion.Reset();
     check.report.clear();

@@ -57,8 +57,6 @@ int RunVettrix(int argc, char** argv) {
     return 0;
   }
   FirstFault = true;
-  // Base file fields keep their quotes; the configuration was read with them dropped.
-  text::KeepQuotes = true;
   const text::Text lookedFor = BaseFileName;  // /A sets it anew for every file found
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;

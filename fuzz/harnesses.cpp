@@ -10,6 +10,8 @@
 
 #include "calendar/date_picture.h"
 #include "calendar/time_picture.h"
+#include "checker/fido_address.h"
+#include "checker/fido_address_by_split.h"
 #include "platform/text_writer.h"
 #include "text/field_split_model.h"
 #include "text/fields.h"
@@ -74,63 +76,60 @@ void LineReader(const std::uint8_t* data, std::size_t size) {
 
 void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
-  text::StartTextUnit();
-  text::KeepQuotes = (data[0] & 1) != 0;
+  text::SplitRules rules;
+  rules.SetKeepQuotes((data[0] & 1) != 0);
   bool upperCase = (data[0] & 2) != 0;
   // Delimiter sets of every size the splitter tells apart, a quote among them in one.
   const char* const delimiterSets[] = {" ,;=\t", ":/.", "", " ", "\" ,", " ,;=\t:/.x", "ab"};
   const std::string delimiters = delimiterSets[(data[0] >> 2) % std::size(delimiterSets)];
-  text::Delimiters = delimiters;
-  text::Text line(Bytes(data + 1, size - 1));
-  std::int16_t last = text::SplitFields(line.View(), upperCase);
+  rules.SetDelimiters(delimiters);
+  const std::string_view line = Bytes(data + 1, size - 1);
+  const text::FieldSplit split = text::SplitFieldsFast(line, upperCase, rules);
+  const text::FieldSplit plain = text::SplitFieldsPlainly(line, upperCase, rules);
+  const std::int16_t last = split.LastFieldIndex();
   Require(last >= -1 && last <= 20, "last field index in range");
 
-  // Every field and separator as the byte-by-byte rules give them.
+  // Every field and separator as the plain splitter and the byte-by-byte rules give them.
   const text::ModelSplit model =
-      text::SplitByModel(std::string(line.View()), delimiters, text::KeepQuotes, upperCase);
-  Require(last == model.last, "the model's last field index");
+      text::SplitByModel(std::string(line), delimiters, rules.KeepQuotes(), upperCase);
+  Require(last == model.last && last == plain.LastFieldIndex(), "the same last field index");
   for (int i = 0; i <= 20; ++i) {
-    Require(text::Fields[i].View() == model.fields[static_cast<std::size_t>(i)],
-            "the model's fields");
+    Require(split.Fields(i).View() == model.fields[static_cast<std::size_t>(i)] &&
+                split.Fields(i) == plain.Fields(i),
+            "the same fields");
   }
   for (int i = -1; i <= 20; ++i) {
-    Require(text::Separators[i].View() == model.separators[static_cast<std::size_t>(i + 1)],
-            "the model's separators");
+    Require(split.Separators(i).View() == model.separators[static_cast<std::size_t>(i + 1)] &&
+                split.Separators(i) == plain.Separators(i),
+            "the same separators");
   }
-  Require(text::Separators[20].Empty(), "no separator after field 20");
-  if (text::KeepQuotes && !upperCase && last < 20) {
-    // Nothing is dropped or changed: the pieces give the line back.
-    std::string joined(text::Separators[-1].View());
+  Require(split.Separators(20).Empty(), "no separator after field 20");
+  if (rules.KeepQuotes() && !upperCase && last < 20) {
+    // Nothing is dropped or changed: the pieces give the line back, when no piece was cut.
+    std::string joined(split.Separators(-1).View());
     for (int i = 0; i <= last; ++i) {
-      joined += text::Fields[i].View();
-      joined += text::Separators[i].View();
+      joined += split.Fields(i).View();
+      joined += split.Separators(i).View();
     }
-    Require(joined == line.View(), "fields and separators give the line back");
+    Require(line.size() > 255 || joined == line, "fields and separators give the line back");
   }
-  for (int i = last + 1; i <= 20; ++i) Require(text::Fields[i].Empty(), "unused fields empty");
+  for (int i = last + 1; i <= 20; ++i) Require(split.Fields(i).Empty(), "unused fields empty");
 
-  // A nested split leaves the outer fields as they were.
-  std::string before[21];
-  for (int i = 0; i <= 20; ++i) before[i] = text::Fields[i].Str();
-  const text::Text outerDelimiters = text::Delimiters;
-  text::PushFields();
-  text::SaveDelimiters();
-  text::Delimiters = ":/.";
-  text::SplitFields(line.View(), true);
-  text::RestoreDelimiters();
-  text::PopFields();
-  for (int i = 0; i <= 20; ++i) Require(before[i] == text::Fields[i].View(), "fields restored");
-  Require(outerDelimiters == text::Delimiters, "delimiters restored");
+  // The address check reads the line as its split at ":", "/" and "." does.
+  Require(checker::IsFidoAddress(line) == checker::IsFidoAddressBySplit(line),
+          "the address read as its split reads it");
 
-  // A field split again, where it stands among the fields that the split replaces.
+  // A field split again, into a split of its own.
   if (last < 0) return;
-  const std::string field = text::Fields[last].Str();
-  const text::ModelSplit again = text::SplitByModel(field, delimiters, text::KeepQuotes, true);
-  Require(text::SplitFields(text::Fields[last], true) == again.last, "a field split again");
+  const std::string field = split.Fields(last).Str();
+  const text::ModelSplit again = text::SplitByModel(field, delimiters, rules.KeepQuotes(), true);
+  const text::FieldSplit nested = text::SplitFields(split.Fields(last), true, rules);
+  Require(nested.LastFieldIndex() == again.last, "a field split again");
   for (int i = 0; i <= 20; ++i) {
-    Require(text::Fields[i].View() == again.fields[static_cast<std::size_t>(i)],
+    Require(nested.Fields(i).View() == again.fields[static_cast<std::size_t>(i)],
             "the fields of a field split again");
   }
+  Require(split.Fields(last).View() == field, "the outer split keeps its fields");
 }
 
 void NumberReaders(const std::uint8_t* data, std::size_t size) {

@@ -22,7 +22,6 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
   text::StartTextUnit();
   checker::ResetRunSettings();
   checker::ResetFileCounters();
-  text::KeepQuotes = true;
   checker::FirstFault = true;
   checker::QuietNoCrc = size > 0 && (data[0] & 1) != 0;
 
@@ -35,20 +34,8 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
     ++text::LineCount;
     checker::CheckCurrentLine();
 
-    // The address checks split in between; the line's own fields must have survived them.
-    // (An empty line is passed over unsplit.)
-    if (checker::CurrentLine.Empty()) continue;
-    std::string fields[21];
-    for (int i = 0; i <= 20; ++i) fields[i] = text::Fields[i].Str();
-    text::SplitFields(checker::CurrentLine.View(), true);
-    for (int i = 0; i <= 20; ++i) {
-      if (fields[i] != text::Fields[i].View()) {
-        std::fprintf(stderr, "broken invariant: fields of the line changed by its checks\n");
-        std::abort();
-      }
-    }
-    if (checker::ErrorCount < faults || text::SavedFieldsDepth() != 0) {
-      std::fprintf(stderr, "broken invariant: error count or saved fields\n");
+    if (checker::ErrorCount < faults) {
+      std::fprintf(stderr, "broken invariant: the error count went back\n");
       std::abort();
     }
     faults = checker::ErrorCount;

@@ -7,7 +7,6 @@
 #include "platform/dos_error.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
-#include "text/fields_internal.h"
 
 namespace text {
 
@@ -178,7 +177,6 @@ void TextFile::Discard() noexcept {
 }
 
 void StartTextUnit() {
-  ResetFieldSplitter();
   LineCount = 0;
   pendingIoResult = 0;
   CurrentTask.Clear();
