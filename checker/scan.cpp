@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "checker/check_journal.h"
 #include "checker/leftovers.h"
-#include "checker/record_checks.h"
 #include "checker/repair.h"
 #include "checker/scan_ahead.h"
 #include "checker/settings.h"
@@ -16,47 +14,15 @@
 #include "platform/ending_signals.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
-#include "text/fields.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
 namespace checker {
 
-namespace {
+void ShownCheck::Totals(const FileCounts& counts) { ShowTotals(counts); }
 
-constexpr std::string_view SessionMark = "------";
-
-// Base file lines are split at the start delimiters, and their fields keep their quotes.
-text::SplitRules BaseLineRules() {
-  text::SplitRules rules;
-  rules.SetKeepQuotes(true);
-  return rules;
-}
-
-}  // namespace
-
-void CheckCurrentLine() {
-  // A line of delimiters only holds no record: it is passed over like an empty line, so that
-  // a stray blank line does not bury the real faults under invented ones.
-  if (CurrentLine.Empty()) return;
-  static const text::SplitRules rules = BaseLineRules();
-  const text::FieldSplit split = text::SplitFields(CurrentLine, true, rules);
-  LastFieldIndex = split.LastFieldIndex();
-  if (LastFieldIndex < 0) return;
-  const bool sessionLine = split.Fields(0) == SessionMark;
-  // A file checked ahead of its turn draws its totals lines in its turn, from its journal.
-  if (Journal != nullptr) {
-    Journal->CountedLine(sessionLine);
-  } else {
-    ShowTotals();
-  }
-  if (sessionLine) {
-    CheckSessionLine(split);
-    ++SessionCount;
-  } else {
-    ++FileCount;
-    CheckFileLine(split);
-  }
+void ShownCheck::Fault(std::string_view entry, std::int32_t lineNumber) {
+  log_.Write(entry, fileName_, lineNumber);
 }
 
 void ShowBaseHeader() {
@@ -64,7 +30,6 @@ void ShowBaseHeader() {
   platform::console::Write("Checking base : ");
   platform::console::WriteLine(text::UpperText(BaseFileName));
   platform::console::WriteLine();
-  ResetFileCounters();
 }
 
 void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers) {
@@ -75,21 +40,29 @@ void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers) {
   ShowRepairLeftovers(baseFile, leftovers);
 }
 
-void ShowBaseEnd() {
-  ShowTotals();
+void ShowBaseEnd(const FileCounts& counts) {
+  ShowTotals(counts);
   platform::console::WriteLine();
   platform::console::WriteLine();
   platform::console::WriteLine("Base check complete.");
 }
 
-void ScanBaseFile(const RepairLeftovers& leftovers) {
+void ScanBaseFile(const RepairLeftovers& leftovers, CheckRun& run) {
   ShowBaseHeader();
   text::TextFile baseFile;
   OpenBaseFile(baseFile, leftovers);
-  CheckOpenBaseFile(baseFile);
+  CheckOpenBaseFile(baseFile, run);
 }
 
-void CheckOpenBaseFile(text::TextFile& baseFile) {
+void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run) {
+  text::Text line;
+  while (text::NextLine(baseFile, line, true) != 2) check.CheckLine(line, text::LineCount);
+  baseFile.Close();
+  if (check.State().versionSet) run.writerVersion = check.WriterVersion();
+  ShowBaseEnd(check.Counts(text::LineCount));
+}
+
+void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
   BaseRepair repair;
   try {
     try {
@@ -97,9 +70,11 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
       // read goes to its copy as well.
       if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
 
-      while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
-      baseFile.Close();
-      ShowBaseEnd();
+      ShownCheck shown(run.log, BaseFileName);
+      CheckState start;
+      start.writerVersion = run.writerVersion;
+      FileCheck check(BaseFileName, run.options, shown, start);
+      CheckRestOfBaseFile(baseFile, check, run);
 
       if (repair.Active()) repair.Finish();
     } catch (const std::bad_alloc&) {
@@ -118,7 +93,7 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
   platform::console::Flush();
 }
 
-bool CheckSelectedBases(bool directoryHeldAlone) {
+bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run) {
   const RepairLeftovers leftovers{
       platform::ReplacementLeftovers(platform::DirectoryPart(BaseFileName.View())),
       FixNullDesc && directoryHeldAlone};
@@ -128,13 +103,13 @@ bool CheckSelectedBases(bool directoryHeldAlone) {
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.
   if (CheckAll && !FixNullDesc && found == platform::DosOk &&
-      CheckFoundBasesAhead(search, leftovers)) {
+      CheckFoundBasesAhead(search, leftovers, run)) {
     return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
     if (CheckAll && entryFound) BaseFileName = BasePath + search.Entry().name;
-    ScanBaseFile(leftovers);
+    ScanBaseFile(leftovers, run);
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
   return anyBase;

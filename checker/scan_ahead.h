@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checker/leftovers.h"
+#include "checker/scan.h"
 #include "platform/directory_search.h"
 
 // Base files checked ahead. A run over many base files checks each of them on a thread of its
@@ -19,6 +20,7 @@ unsigned FilesCheckedAhead();
 // Checks the files that the search has found, from the entry it stands on, as the run over
 // the selected bases does under /A (BasePath + the name found), each ahead of its turn.
 // False, with nothing done, when no file can be checked ahead.
-bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers);
+bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers,
+                          CheckRun& run);
 
 }  // namespace checker

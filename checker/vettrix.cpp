@@ -56,20 +56,21 @@ int RunVettrix(int argc, char** argv) {
     ShowUsage();
     return 0;
   }
-  FirstFault = true;
+  CheckLog log;
+  CheckRun run{log, {QuietNoCrc, FixNullDesc}};
   const text::Text lookedFor = BaseFileName;  // /A sets it anew for every file found
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;
   LockBaseDirectory(lock);
   // What interrupted repairs left is cleared away only by a repair that holds the directory.
-  const bool anyBaseChecked = CheckSelectedBases(lock.Held());
+  const bool anyBaseChecked = CheckSelectedBases(lock.Held(), run);
   if (!strict) return 0;
   if (!anyBaseChecked) {
     platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));
     return StrictNoBaseFile;
   }
   // The first fault of a run starts the check log afresh, so a run that found one has begun it.
-  return FirstFault ? 0 : StrictFaultsFound;
+  return log.FirstFault() ? 0 : StrictFaultsFound;
 }
 
 }  // namespace checker

@@ -11,17 +11,17 @@ namespace text {
 Text CurrentTask;
 Text CurrentFileName;
 
-std::string FatalReportLine(std::uint8_t code, bool showFilePosition) {
-  Text location;
-  if (showFilePosition) {
-    location = "in file ";
-    location += UpperAsciiText(CurrentFileName);
-    location += "  in line ";
-    location += LongToText(LineCount);
-  } else {
-    location = "in process: ";
-    location += CurrentTask;
-  }
+namespace {
+
+Text FilePositionText(std::string_view fileName, std::int32_t lineNumber) {
+  Text location = "in file ";
+  location += UpperAsciiText(fileName);
+  location += "  in line ";
+  location += LongToText(lineNumber);
+  return location;
+}
+
+std::string ReportLineAt(std::uint8_t code, const Text& location) {
   std::string line = "ERROR:";
   line.append(LongToText(code).View());
   line.append("  ");
@@ -29,14 +29,33 @@ std::string FatalReportLine(std::uint8_t code, bool showFilePosition) {
   return line;
 }
 
-void FatalError(std::uint8_t code, bool showFilePosition, std::string_view message) {
+[[noreturn]] void ReportAndEnd(std::uint8_t code, const std::string& reportLine,
+                               std::string_view message) {
   platform::console::WriteLine();
-  platform::console::WriteLine(FatalReportLine(code, showFilePosition));
+  platform::console::WriteLine(reportLine);
   std::string meaning = "ERROR code mean: ";
   meaning.append(message);
   platform::console::WriteLine(meaning);
   platform::console::WriteLine();
   platform::EndProgram(code);
+}
+
+}  // namespace
+
+std::string FatalReportLine(std::uint8_t code, bool showFilePosition) {
+  if (showFilePosition) return ReportLineAt(code, FilePositionText(CurrentFileName, LineCount));
+  Text location = "in process: ";
+  location += CurrentTask;
+  return ReportLineAt(code, location);
+}
+
+void FatalError(std::uint8_t code, bool showFilePosition, std::string_view message) {
+  ReportAndEnd(code, FatalReportLine(code, showFilePosition), message);
+}
+
+void FatalErrorAt(std::uint8_t code, std::string_view fileName, std::int32_t lineNumber,
+                  std::string_view message) {
+  ReportAndEnd(code, ReportLineAt(code, FilePositionText(fileName, lineNumber)), message);
 }
 
 }  // namespace text

@@ -19,6 +19,11 @@ extern Text CurrentFileName;
 // message; empty line) and ends the run with code as exit code.
 [[noreturn]] void FatalError(std::uint8_t code, bool showFilePosition, std::string_view message);
 
+// The same report at the position of line lineNumber of the file fileName (as FatalError
+// with showFilePosition reports CurrentFileName and LineCount).
+[[noreturn]] void FatalErrorAt(std::uint8_t code, std::string_view fileName,
+                               std::int32_t lineNumber, std::string_view message);
+
 // The report's lines, without writing them (the location as above).
 std::string FatalReportLine(std::uint8_t code, bool showFilePosition);
 
