@@ -30,7 +30,9 @@ void CheckLog::Write(std::string_view entry, std::string_view fileName, std::int
   } else {
     opened = log.Append(CheckLogName);
   }
-  if (opened != 0) text::FatalErrorAt(1, fileName, lineNumber, "Can't open file \"vettrix.log\"");
+  if (opened != 0)
+    text::FatalError(1, text::ErrorPlace::FileLine(fileName, lineNumber),
+                     "Can't open file \"vettrix.log\"");
 
   const int written = log.Write(entry);
   if (written != 0) platform::RuntimeError(written, "writing", CheckLogName);

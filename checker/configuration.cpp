@@ -13,7 +13,7 @@ namespace checker {
 void ReadConfiguration() {
   text::TextFile config;
   if (!text::OpenText(ConfigFileName, config, text::ModeRead)) {
-    text::FatalError(15, false, "Can't open kvra config file");
+    text::FatalError(15, text::ErrorPlace::Task(""), "Can't open kvra config file");
   }
   config.SkipByteOrderMark();
   platform::SpellAsTyped({}, {});
@@ -34,8 +34,9 @@ void ReadConfiguration() {
     } else if (key == "BASEMASK") {
       BaseMask = text::LowerText(value);
       if (!calendar::IsValidBaseMask(BaseMask)) {
-        // LineCount is the configuration file's line: the report points at the bad line.
-        text::FatalError(1, true, "Base mask is not valid");
+        // The report points at the bad line.
+        text::FatalError(1, text::ErrorPlace::FileLine(config.Name(), config.LineCount()),
+                         "Base mask is not valid");
       }
     } else if (key == "NODESCINTIC") {
       NullDescText = value.View();

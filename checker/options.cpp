@@ -52,7 +52,7 @@ void SelectMonthBase() {
   }
   text::TextFile lastMonth;
   if (!text::OpenText(BasePath + "lastmon", lastMonth, text::ModeRead)) {
-    text::FatalError(16, false, "Can't open lasmonth file");
+    text::FatalError(16, text::ErrorPlace::Task(""), "Can't open lasmonth file");
   }
   lastMonth.SkipByteOrderMark();
   // Only the first line counts, whatever it holds; an empty file reads as an empty line.

@@ -33,9 +33,8 @@ void ShowBaseHeader() {
 }
 
 void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers) {
-  text::CurrentTask = "Open base file";
   if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
-    text::FatalError(1, false, "Can't open base file");
+    text::FatalError(1, text::ErrorPlace::Task("Open base file"), "Can't open base file");
   }
   ShowRepairLeftovers(baseFile, leftovers);
 }
@@ -56,10 +55,10 @@ void ScanBaseFile(const RepairLeftovers& leftovers, CheckRun& run) {
 
 void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run) {
   text::Text line;
-  while (text::NextLine(baseFile, line, true) != 2) check.CheckLine(line, text::LineCount);
+  while (text::NextLine(baseFile, line, true) != 2) check.CheckLine(line, baseFile.LineCount());
   baseFile.Close();
   if (check.State().versionSet) run.writerVersion = check.WriterVersion();
-  ShowBaseEnd(check.Counts(text::LineCount));
+  ShowBaseEnd(check.Counts(baseFile.LineCount()));
 }
 
 void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {

@@ -55,7 +55,7 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
         journal.Stopped(reads, before);
         return;
       }
-      fileCheck.CheckLine(line, text::LineCount);
+      fileCheck.CheckLine(line, baseFile.LineCount());
       journal.LineDone();
       ++reads;
     }
@@ -68,7 +68,7 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
   }
   const int closed = baseFile.CloseGivingError();
   if (closed != 0) platform::RuntimeError(closed, "closing", check.name);
-  journal.Finished(text::LineCount, fileCheck.State());
+  journal.Finished(baseFile.LineCount(), fileCheck.State());
 }
 
 // The check of one base file on its own thread, as ScanBaseFile checks it, with what it
@@ -79,7 +79,6 @@ int CheckAhead(void* context) {
   try {
     CheckJournal journal(check.events);
     try {
-      text::LineCount = 0;
       text::TextFile baseFile;
       baseFile.ReadWithoutReadAhead();
       const bool opened = baseFile.ReopenForReading(check.name) == platform::DosOk;

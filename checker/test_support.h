@@ -38,7 +38,6 @@ class CheckerTest : public ::testing::Test {
     std::filesystem::current_path(dir_.path());
     platform::ForgetDirectoryCache();
     platform::console::CaptureForTests();
-    text::StartTextUnit();
     ResetRunSettings();
     SetArguments({});
   }

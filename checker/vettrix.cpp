@@ -41,7 +41,6 @@ int RunVettrix(int argc, char** argv) {
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
   calendar::RecordStartDate();
-  text::StartTextUnit();
   ResetRunSettings();
   SetCommandLine(commandLine.Count(), commandLine.Argv());
 

@@ -48,7 +48,6 @@ void LineReader(const std::uint8_t* data, std::size_t size) {
     Require(writer.Create(ScratchName()) == 0, "scratch file created");
     Require(writer.Write(bytes) == 0 && writer.Close() == 0, "scratch file written");
   }
-  text::StartTextUnit();
   for (bool skipComments : {false, true}) {
     text::TextFile file;
     Require(text::OpenText(ScratchName(), file, text::ModeRead), "scratch file opened");
@@ -63,13 +62,13 @@ void LineReader(const std::uint8_t* data, std::size_t size) {
       Require((result == 0) == blank, "0 exactly for empty and blank lines");
       if (skipComments) Require(line.Empty() || line[0] != ';', "comments skipped");
     }
-    Require(delivered <= text::LineCount, "every delivered line counted");
+    Require(delivered <= file.LineCount(), "every delivered line counted");
     // The line count never exceeds the number of line ends plus the last line.
     std::size_t end = bytes.find('\x1a');
     std::string_view readable = bytes.substr(0, end);
     std::int32_t bound = 1;
     for (char c : readable) bound += (c == '\r' || c == '\n');
-    Require(text::LineCount <= bound, "no line counted twice");
+    Require(file.LineCount() <= bound, "no line counted twice");
     file.Close();
   }
 }

@@ -38,7 +38,6 @@ int RunMsh(int argc, char** argv) {
   const bool dryRun = text::HasLongOption(commandLine.longOptions, "--dry-run");
 
   calendar::RecordStartDate();
-  text::StartTextUnit();
 
   platform::console::WriteLine(BannerLine);
   platform::console::WriteLine();
@@ -52,7 +51,7 @@ int RunMsh(int argc, char** argv) {
   // A dry run changes nothing, its log included: it shows what it finds on the console only.
   if (!dryRun) {
     if (!text::OpenText(LogFileName, RenamerLog, text::ModeAppend)) {
-      text::FatalError(12, false, "Can't open log file");
+      text::FatalError(12, text::ErrorPlace::Task(""), "Can't open log file");
     }
     RenamerLog.WriteLine(LogHeaderLine());
     RenamerLog.Flush();
