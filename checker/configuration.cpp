@@ -10,9 +10,9 @@
 
 namespace checker {
 
-void ReadConfiguration() {
+void ReadConfiguration(RunSettings& settings) {
   text::TextFile config;
-  if (!text::OpenText(ConfigFileName, config, text::ModeRead)) {
+  if (!text::OpenText(settings.ConfigFileName, config, text::ModeRead)) {
     text::FatalError(15, text::ErrorPlace::Task(""), "Can't open kvra config file");
   }
   config.SkipByteOrderMark();
@@ -26,20 +26,20 @@ void ReadConfiguration() {
     const text::FieldText key = split.Fields(0);
     const text::FieldText value = split.Fields(1);
     if (key == "BASEPATH") {
-      BasePath = text::AddTrailingBackslash(value);
+      settings.BasePath = text::AddTrailingBackslash(value);
       // The value was upper-cased, and on the host two directories may differ in case alone:
       // the directory is found as the sysop typed it, while every text shows BasePath.
       const text::FieldSplit typed = text::SplitFields(line, false, rules);
-      platform::SpellAsTyped(BasePath, text::AddTrailingBackslash(typed.Fields(1)));
+      platform::SpellAsTyped(settings.BasePath, text::AddTrailingBackslash(typed.Fields(1)));
     } else if (key == "BASEMASK") {
-      BaseMask = text::LowerText(value);
-      if (!calendar::IsValidBaseMask(BaseMask)) {
+      settings.BaseMask = text::LowerText(value);
+      if (!calendar::IsValidBaseMask(settings.BaseMask)) {
         // The report points at the bad line.
         text::FatalError(1, text::ErrorPlace::FileLine(config.Name(), config.LineCount()),
                          "Base mask is not valid");
       }
     } else if (key == "NODESCINTIC") {
-      NullDescText = value.View();
+      settings.NullDescText = value.View();
     }
   }
   config.Close();

@@ -25,15 +25,16 @@ void ShownCheck::Fault(std::string_view entry, std::int32_t lineNumber) {
   log_.Write(entry, fileName_, lineNumber);
 }
 
-void ShowBaseHeader() {
+void ShowBaseHeader(std::string_view name) {
   platform::console::WriteLine();
   platform::console::Write("Checking base : ");
-  platform::console::WriteLine(text::UpperText(BaseFileName));
+  platform::console::WriteLine(text::UpperText(name));
   platform::console::WriteLine();
 }
 
-void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers) {
-  if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
+void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
+                  const RepairLeftovers& leftovers) {
+  if (!text::OpenText(name, baseFile, text::ModeRead)) {
     text::FatalError(1, text::ErrorPlace::Task("Open base file"), "Can't open base file");
   }
   ShowRepairLeftovers(baseFile, leftovers);
@@ -46,10 +47,10 @@ void ShowBaseEnd(const FileCounts& counts) {
   platform::console::WriteLine("Base check complete.");
 }
 
-void ScanBaseFile(const RepairLeftovers& leftovers, CheckRun& run) {
-  ShowBaseHeader();
+void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run) {
+  ShowBaseHeader(name);
   text::TextFile baseFile;
-  OpenBaseFile(baseFile, leftovers);
+  OpenBaseFile(name, baseFile, leftovers);
   CheckOpenBaseFile(baseFile, run);
 }
 
@@ -67,12 +68,14 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
     try {
       // Under /F the repair takes the file over before its first line is read: every line
       // read goes to its copy as well.
-      if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
+      if (run.settings.FixNullDesc) {
+        repair.Begin(baseFile, baseFile.Name(), run.settings.NullDescText);
+      }
 
-      ShownCheck shown(run.log, BaseFileName);
+      ShownCheck shown(run.log, baseFile.Name());
       CheckState start;
       start.writerVersion = run.writerVersion;
-      FileCheck check(BaseFileName, run.options, shown, start);
+      FileCheck check(baseFile.Name(), run.options, shown, start);
       CheckRestOfBaseFile(baseFile, check, run);
 
       if (repair.Active()) repair.Finish();
@@ -93,22 +96,25 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
 }
 
 bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run) {
+  const RunSettings& settings = run.settings;
   const RepairLeftovers leftovers{
-      platform::ReplacementLeftovers(platform::DirectoryPart(BaseFileName.View())),
-      FixNullDesc && directoryHeldAlone};
+      platform::ReplacementLeftovers(platform::DirectoryPart(settings.BaseFileName.View())),
+      settings.FixNullDesc && directoryHeldAlone};
   platform::DirectorySearch search;
-  int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
+  int found = search.FindFirst(settings.BaseFileName, 0);  // ordinary files only
   const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.
-  if (CheckAll && !FixNullDesc && found == platform::DosOk &&
+  if (settings.CheckAll && !settings.FixNullDesc && found == platform::DosOk &&
       CheckFoundBasesAhead(search, leftovers, run)) {
     return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
-    if (CheckAll && entryFound) BaseFileName = BasePath + search.Entry().name;
-    ScanBaseFile(leftovers, run);
+    const text::Text name = settings.CheckAll && entryFound
+                                ? settings.BasePath + search.Entry().name
+                                : settings.BaseFileName;
+    ScanBaseFile(name, leftovers, run);
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
   return anyBase;

@@ -1,19 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "checker/check_log.h"
 #include "checker/file_check.h"
 #include "checker/leftovers.h"
+#include "checker/settings.h"
 #include "text/text_file.h"
 
 // The run over the selected base files, on the main thread.
 
 namespace checker {
 
-// The run's own state, which only the main thread touches: its check log, the settings the
-// checks read, and the writer version that one base file carries into the next.
+// The run's own state, which only the main thread touches: its settings, its check log, the
+// settings the checks read, and the writer version that one base file carries into the next.
 struct CheckRun {
+  const RunSettings& settings;
   CheckLog& log;
   CheckOptions options;
   std::uint16_t writerVersion = 0;
@@ -41,18 +44,19 @@ class ShownCheck : public CheckSink {
 // /F), so that a repair may clear away what interrupted ones left.
 bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run);
 
-// Checks the base file BaseFileName: its header, what an interrupted repair left beside it
+// Checks the base file name: its header, what an interrupted repair left beside it
 // (leftovers, found once for the run's base directory), every line with its checks and the
 // redrawn totals line, the final totals and "Base check complete.". Ends the run with 1
 // "Can't open base file" when it cannot be opened.
-void ScanBaseFile(const RepairLeftovers& leftovers, CheckRun& run);
+void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run);
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
-// The header of the check of BaseFileName.
-void ShowBaseHeader();
-// Opens BaseFileName and shows what an interrupted repair left beside it (under /F removing
+// The header of the check of the base file name.
+void ShowBaseHeader(std::string_view name);
+// Opens the base file name and shows what an interrupted repair left beside it (under /F removing
 // it); ends the run with 1 "Can't open base file" when it cannot be opened.
-void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers);
+void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
+                  const RepairLeftovers& leftovers);
 // Checks every line of the open base file (under /F with the repair), closes it and shows
 // its end. Whatever ends the run during a repair, the base file keeps what it held, and a
 // line says so (unless a signal ends the run).

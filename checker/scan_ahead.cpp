@@ -8,7 +8,6 @@
 #include "checker/check_journal.h"
 #include "checker/file_check.h"
 #include "checker/scan.h"
-#include "checker/settings.h"
 #include "platform/background_worker.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -98,17 +97,16 @@ int CheckAhead(void* context) {
 
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
 void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& run) {
-  BaseFileName = check.name;
   if (!check.onThread) {
-    ScanBaseFile(leftovers, run);
+    ScanBaseFile(check.name, leftovers, run);
     return;
   }
-  ShowBaseHeader();
+  ShowBaseHeader(check.name);
   // Opened here as well: what a repair left beside the file is found from the open file, a
   // file that cannot be opened now ends the run as it would here and now, and a check that
   // stopped ahead goes on from this file.
   text::TextFile baseFile;
-  OpenBaseFile(baseFile, leftovers);
+  OpenBaseFile(check.name, baseFile, leftovers);
   JournalReplay replay(check.events);
   if (!replay.FileOpened()) {
     CheckOpenBaseFile(baseFile, run);
@@ -187,7 +185,7 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftove
   bool more = true;
   auto startNext = [&](unsigned slot) {
     if (!more) return false;
-    ahead.Start(slot, BasePath + search.Entry().name, run.options);
+    ahead.Start(slot, run.settings.BasePath + search.Entry().name, run.options);
     more = search.FindNext() == platform::DosOk;
     return true;
   };

@@ -38,7 +38,6 @@ class CheckerTest : public ::testing::Test {
     std::filesystem::current_path(dir_.path());
     platform::ForgetDirectoryCache();
     platform::console::CaptureForTests();
-    ResetRunSettings();
     SetArguments({});
   }
 
@@ -52,7 +51,7 @@ class CheckerTest : public ::testing::Test {
   void SetArguments(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv = {"vettrix"};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    commandLine_ = CommandLine(static_cast<int>(argv.size()), argv.data());
   }
 
   void Write(std::string_view relative, std::string_view bytes) {
@@ -68,6 +67,9 @@ class CheckerTest : public ::testing::Test {
 
   TempDir dir_;
   calendar::testing::FixedClock clock_;
+  // The run's settings and command line.
+  RunSettings settings_;
+  CommandLine commandLine_;
 
  private:
   std::filesystem::path previous_;

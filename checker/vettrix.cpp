@@ -41,26 +41,26 @@ int RunVettrix(int argc, char** argv) {
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
   calendar::RecordStartDate();
-  ResetRunSettings();
-  SetCommandLine(commandLine.Count(), commandLine.Argv());
+  const CommandLine arguments(commandLine.Count(), commandLine.Argv());
+  RunSettings settings;
 
   platform::console::ClearWindow();
-  ShowInfoScreen();
-  ParseOptions();
+  ShowInfoScreen(arguments);
+  ParseOptions(arguments, settings);
 
   platform::console::WriteLine("Vettrix for Kavoria ver. 2.10.DPMI");
   platform::console::WriteLine(MakerNotice()[0]);
 
-  if (ArgumentCount() == 0) {
+  if (arguments.ArgumentCount() == 0) {
     ShowUsage();
     return 0;
   }
   CheckLog log;
-  CheckRun run{log, {QuietNoCrc, FixNullDesc}};
-  const text::Text lookedFor = BaseFileName;  // /A sets it anew for every file found
+  CheckRun run{settings, log, {settings.QuietNoCrc, settings.FixNullDesc}};
+  const text::Text lookedFor = settings.BaseFileName;
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;
-  LockBaseDirectory(lock);
+  LockBaseDirectory(lock, settings);
   // What interrupted repairs left is cleared away only by a repair that holds the directory.
   const bool anyBaseChecked = CheckSelectedBases(lock.Held(), run);
   if (!strict) return 0;
