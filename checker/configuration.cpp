@@ -33,7 +33,7 @@ void ReadConfiguration(RunSettings& settings) {
       platform::SpellAsTyped(settings.BasePath, text::AddTrailingBackslash(typed.Fields(1)));
     } else if (key == "BASEMASK") {
       settings.BaseMask = text::LowerText(value);
-      if (!calendar::IsValidBaseMask(settings.BaseMask)) {
+      if (!calendar::IsValidBaseMask(settings.BaseMask, settings.StartDate)) {
         // The report points at the bad line.
         text::FatalError(1, text::ErrorPlace::FileLine(config.Name(), config.LineCount()),
                          "Base mask is not valid");

@@ -38,6 +38,7 @@ class CheckSink {
 struct CheckOptions {
   bool quietNoCrc = false;   // /C
   bool fixNullDesc = false;  // /F
+  calendar::StartDate startDate;
 };
 
 // What a check has come to after some lines: enough to go on from there in another check.

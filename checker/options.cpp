@@ -58,7 +58,8 @@ void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
   // Only the first line counts, whatever it holds; an empty file reads as an empty line.
   text::Text line;
   text::NextLine(lastMonth, line, false);
-  const calendar::DayNumber month = calendar::DayFromText(LastMonthPicture(line), line);
+  const calendar::DayNumber month =
+      calendar::DayFromText(LastMonthPicture(line), line, settings.StartDate);
   settings.BaseFileName =
       settings.BasePath + calendar::FormatDatePicture(settings.BaseMask, month) + ".kvb";
   lastMonth.Close();

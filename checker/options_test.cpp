@@ -56,7 +56,7 @@ TEST_F(OptionsTest, BaseFileNameFollowsTheSwitchPrecedence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baseFileName);
-    settings_ = RunSettings();
+    ResetSettings();
     SetArguments(c.arguments);
     ParseOptions(commandLine_, settings_);
     EXPECT_EQ(settings_.BaseFileName, c.baseFileName);
@@ -71,7 +71,7 @@ TEST_F(OptionsTest, FlagsAreSetByTheirSwitchesAnywhere) {
   EXPECT_TRUE(settings_.FixNullDesc);
   EXPECT_FALSE(settings_.CheckAll);
 
-  settings_ = RunSettings();
+  ResetSettings();
   SetArguments({"x.kvb"});
   ParseOptions(commandLine_, settings_);
   EXPECT_FALSE(settings_.QuietNoCrc);
@@ -94,7 +94,7 @@ TEST_F(OptionsTest, TheLastConfigOptionNamesTheFileAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configFileName);
-    settings_ = RunSettings();
+    ResetSettings();
     SetArguments(c.arguments);
     ParseOptions(commandLine_, settings_);
     EXPECT_EQ(settings_.ConfigFileName, c.configFileName);
@@ -136,7 +136,7 @@ TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyyOrMmYyyy) {
     SCOPED_TRACE(c.lastmon);
     Write("bases/lastmon", c.lastmon);
     Write("kvra.ini", std::string("BASEPATH bases\r\nBASEMASK ") + c.mask + "\r\n");
-    settings_ = RunSettings();
+    ResetSettings();
     SetArguments({"/L"});
     ParseOptions(commandLine_, settings_);
     EXPECT_EQ(settings_.BaseFileName, c.baseFileName);
@@ -168,7 +168,7 @@ TEST_F(OptionsTest, AByteOrderMarkBeforeTheConfigurationIsPassedOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     Write("kvra.ini", c.config);
-    settings_ = RunSettings();
+    ResetSettings();
     SetArguments({"x"});
     ParseOptions(commandLine_, settings_);
     EXPECT_EQ(settings_.BasePath, c.basePath);
@@ -217,7 +217,7 @@ TEST_F(OptionsTest, ConfigurationKeysAndValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     Write("kvra.ini", c.config);
-    settings_ = RunSettings();
+    ResetSettings();
     ReadConfiguration(settings_);
     EXPECT_EQ(settings_.BasePath, c.basePath);
     EXPECT_EQ(settings_.BaseMask, c.baseMask);

@@ -35,7 +35,7 @@ void CheckSessionLine(FileCheck& check, const text::FieldSplit& split) {
   if (check.LastFieldIndex() < 2) check.LogFault(" Date and/or Time not present", 0, split);
 
   calendar::DMY date;
-  if (!calendar::ParseDatePicture("DD-MM-YYYY", split.Fields(1), date))
+  if (!calendar::ParseDatePicture("DD-MM-YYYY", split.Fields(1), check.Options().startDate, date))
     check.LogFault(" Date not valid ", 1, split);
 
   calendar::HMS time;

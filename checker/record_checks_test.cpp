@@ -29,6 +29,7 @@ class RecordChecksTest : public testing::CheckerTest {
  protected:
   void SetUp() override {
     CheckerTest::SetUp();
+    options_.startDate = clock_.Start();
     NewFile();
   }
 

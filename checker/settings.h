@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/day_numbers.h"
 #include "text/text.h"
 
 // The checker's run settings, set at start-up from the command line and the configuration
@@ -17,6 +18,8 @@ struct RunSettings {
   bool CheckAll = false;     // /A
   bool QuietNoCrc = false;   // /C
   bool FixNullDesc = false;  // /F
+  // The year and month the run started in, which date pictures without them read.
+  calendar::StartDate StartDate;
 };
 
 }  // namespace checker

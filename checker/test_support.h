@@ -38,6 +38,7 @@ class CheckerTest : public ::testing::Test {
     std::filesystem::current_path(dir_.path());
     platform::ForgetDirectoryCache();
     platform::console::CaptureForTests();
+    ResetSettings();
     SetArguments({});
   }
 
@@ -45,6 +46,12 @@ class CheckerTest : public ::testing::Test {
     std::filesystem::current_path(previous_);
     platform::ForgetDirectoryCache();
     platform::console::TakeCaptured();
+  }
+
+  // The settings' start values, the start date the clock's.
+  void ResetSettings() {
+    settings_ = RunSettings();
+    settings_.StartDate = clock_.Start();
   }
 
   // Arguments 1 on; argument 0 is "vettrix".

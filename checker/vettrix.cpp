@@ -40,9 +40,9 @@ int RunVettrix(int argc, char** argv) {
   }
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
-  calendar::RecordStartDate();
   const CommandLine arguments(commandLine.Count(), commandLine.Argv());
   RunSettings settings;
+  settings.StartDate = calendar::RecordStartDate();
 
   platform::console::ClearWindow();
   ShowInfoScreen(arguments);
@@ -56,7 +56,7 @@ int RunVettrix(int argc, char** argv) {
     return 0;
   }
   CheckLog log;
-  CheckRun run{settings, log, {settings.QuietNoCrc, settings.FixNullDesc}};
+  CheckRun run{settings, log, {settings.QuietNoCrc, settings.FixNullDesc, settings.StartDate}};
   const text::Text lookedFor = settings.BaseFileName;
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;

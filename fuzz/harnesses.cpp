@@ -163,9 +163,12 @@ void Pictures(const std::uint8_t* data, std::size_t size) {
   std::string_view picture = bytes.substr(0, split);
   std::string_view text = split == std::string_view::npos ? "" : bytes.substr(split + 1);
 
+  // A start date of the fuzzer's own, changing with the input.
+  const calendar::StartDate start{static_cast<std::int16_t>(1980 + size % 60),
+                                  static_cast<std::uint8_t>(1 + size % 12)};
   calendar::DMY dmy;
-  bool valid = calendar::ParseDatePicture(picture, text, dmy);
-  calendar::DayNumber day = calendar::DayFromText(picture, text);
+  bool valid = calendar::ParseDatePicture(picture, text, start, dmy);
+  calendar::DayNumber day = calendar::DayFromText(picture, text, start);
   Require(valid == (day != calendar::NoDay), "DayFromText agrees with ParseDatePicture");
   if (valid) {
     calendar::DMY back = calendar::DMYFromDay(day);

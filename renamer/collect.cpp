@@ -36,7 +36,7 @@ void CollectBaseNames(const RunSettings& settings, NameList& names) {
   for (int result = search.FindFirst(pattern, WantedAttributes); result == 0;
        result = search.FindNext()) {
     const std::string& name = search.Entry().name;
-    if (!MatchesMask(NameBeforeDot(name), oldMask)) continue;
+    if (!MatchesMask(NameBeforeDot(name), oldMask, settings.startDate)) continue;
     if (!names.AddName(name)) EndRun(TooManyNamesMessage(oldMask, basePath), CollectionOverflow);
   }
   if (names.Count() == 0) EndRun(NoFileMessage(oldMask, basePath), 2);

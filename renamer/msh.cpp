@@ -37,7 +37,7 @@ int RunMsh(int argc, char** argv) {
   }
   const bool dryRun = text::HasLongOption(commandLine.longOptions, "--dry-run");
 
-  calendar::RecordStartDate();
+  const calendar::StartDate startDate = calendar::RecordStartDate();
 
   platform::console::WriteLine(BannerLine);
   platform::console::WriteLine();
@@ -59,7 +59,7 @@ int RunMsh(int argc, char** argv) {
   Names.emplace();
 
   const RunSettings settings =
-      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun);
+      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun, startDate);
   const text::Text& oldMask = settings.oldMask;
   const text::Text& newMask = settings.newMask;
 
@@ -67,8 +67,8 @@ int RunMsh(int argc, char** argv) {
   if (newMask.Length() < MinNewMaskLength || newMask.Length() > MaxNewMaskLength) {
     EndRun("New mask length must between 5 and 9 chars", 3);
   }
-  if (!calendar::IsValidBaseMask(oldMask)) EndRun("Old mask is not valid", 4);
-  if (!calendar::IsValidBaseMask(newMask)) EndRun("New mask is not valid", 5);
+  if (!calendar::IsValidBaseMask(oldMask, startDate)) EndRun("Old mask is not valid", 4);
+  if (!calendar::IsValidBaseMask(newMask, startDate)) EndRun("New mask is not valid", 5);
 
   // Held to the end of the run, so that no check or repair of the directory meets a rename: a
   // dry run only reads the directory, and shares it.

@@ -43,9 +43,9 @@ class DryRenames {
 }  // namespace
 
 text::Text TargetName(std::string_view storedName, std::string_view oldMask,
-                      std::string_view newMask) {
+                      std::string_view newMask, const calendar::StartDate& start) {
   text::Text target = calendar::FormatDatePicture(
-      newMask, calendar::DayFromText(oldMask, NameBeforeDot(storedName)));
+      newMask, calendar::DayFromText(oldMask, NameBeforeDot(storedName), start));
   target += ".kvb";
   return target;
 }
@@ -60,7 +60,7 @@ void RenameAll(const NameList& names, const RunSettings& settings) {
   // All or nothing for the names taken before the run: nothing moves while any target is taken.
   for (std::size_t i = 0; i < names.Count(); ++i) {
     const std::string_view stored = names.Item(i);
-    const text::Text target = TargetName(stored, oldMask, newMask);
+    const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
     SetPath(to, basePath, target);
     if (FileExists(to)) EndRun(TargetExistsMessage(stored, target), 5);
   }
@@ -73,7 +73,7 @@ void RenameAll(const NameList& names, const RunSettings& settings) {
   DryRenames dryRenames;
   for (std::size_t i = 0; i < names.Count(); ++i) {
     const std::string_view stored = names.Item(i);
-    const text::Text target = TargetName(stored, oldMask, newMask);
+    const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
     SetRenameLine(line, stored, target);
     Show(line);
     SetPath(to, basePath, target);
