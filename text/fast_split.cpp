@@ -231,27 +231,32 @@ KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, st
   ends[count] = ends[count + 1] = static_cast<std::uint16_t>(end);
 
   writer.Place(0, kUpper ? 0 : FieldSplit::kLineAt, FieldSplit::kLineAt,
-               FieldSplit::kLineAt + end + 16,
+               kUpper ? (end + 15) / 16 * 16 : 0, end + 16,
                std::min(static_cast<int>(count + 1) / 2, MaxFieldIndex + 1));
 }
 
 }  // namespace
 
-FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules) {
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+                         const SplitRules& rules) {
   const DelimiterSet& set = rules.Set();
   // Fields are whole pieces of the line when quotes stay in them or there are none, and no
   // quote is a delimiter; the bit sets hold 256 characters and up to eight delimiters.
   const bool quoteDelimits = set.kind[static_cast<unsigned char>('"')] == DelimiterSet::kDelimiter;
   if (line.size() > kLineLength || set.scanCount < 0 || quoteDelimits ||
-      (!rules.KeepQuotes() && std::memchr(line.data(), '"', line.size()) != nullptr)) {
-    return SplitFieldsPlainly(line, upperCase, rules);
-  }
-  FieldSplit split;
-  if (upperCase) {
+      (!rules.KeepQuotes() && !line.empty() &&
+       std::memchr(line.data(), '"', line.size()) != nullptr)) {
+    SplitFieldsPlainlyInto(split, line, upperCase, rules);
+  } else if (upperCase) {
     SplitPieces<true>(split, set, line, rules.KeepQuotes());
   } else {
     SplitPieces<false>(split, set, line, rules.KeepQuotes());
   }
+}
+
+FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules) {
+  FieldSplit split;
+  SplitFieldsFastInto(split, line, upperCase, rules);
   return split;
 }
 

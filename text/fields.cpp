@@ -67,9 +67,10 @@ FieldSplit::FieldSplit(const FieldSplit& other)
       origin_(other.origin_),
       fieldsAt_(other.fieldsAt_),
       separatorsAt_(other.separatorsAt_),
-      used_(other.used_),
+      piecesUsed_(other.piecesUsed_),
+      lineUsed_(other.lineUsed_),
       count_(other.count_) {
-  std::memcpy(chars_, other.chars_, used_);
+  CopyChars(other);
 }
 
 FieldSplit& FieldSplit::operator=(const FieldSplit& other) {
@@ -78,11 +79,18 @@ FieldSplit& FieldSplit::operator=(const FieldSplit& other) {
     origin_ = other.origin_;
     fieldsAt_ = other.fieldsAt_;
     separatorsAt_ = other.separatorsAt_;
-    used_ = other.used_;
+    piecesUsed_ = other.piecesUsed_;
+    lineUsed_ = other.lineUsed_;
     count_ = other.count_;
-    std::memcpy(chars_, other.chars_, used_);
+    CopyChars(other);
   }
   return *this;
+}
+
+// Only what a split wrote is copied: a copy of a split of a short line moves little.
+void FieldSplit::CopyChars(const FieldSplit& other) {
+  std::memcpy(chars_, other.chars_, piecesUsed_);
+  std::memcpy(chars_ + kLineAt, other.chars_ + kLineAt, lineUsed_);
 }
 
 FieldText FieldSplit::Fields(int index) const {
@@ -101,11 +109,13 @@ FieldText FieldSplit::Separators(int index) const {
 }
 
 FieldSplit SplitFields(std::string_view line, bool upperCase, const SplitRules& rules) {
+  FieldSplit split;
 #if defined(KV_PLAIN_SPLITTER)
-  return SplitFieldsPlainly(line, upperCase, rules);
+  SplitFieldsPlainlyInto(split, line, upperCase, rules);
 #else
-  return SplitFieldsFast(line, upperCase, rules);
+  SplitFieldsFastInto(split, line, upperCase, rules);
 #endif
+  return split;
 }
 
 Text ReplaceFirst(std::string_view text, std::string_view search, std::string_view replacement) {

@@ -111,6 +111,7 @@ class FieldSplit {
 
  private:
   friend class SplitWriter;
+  void CopyChars(const FieldSplit& other);
 
   // ends[j] is where piece j ends, the pieces in order Separators(-1), Fields(0),
   // Separators(0), ...; Separators(-1) starts at origin. Field positions count from fieldsAt,
@@ -119,8 +120,10 @@ class FieldSplit {
   std::uint16_t origin_ = 0;
   std::uint16_t fieldsAt_ = 0;
   std::uint16_t separatorsAt_ = 0;
-  std::uint16_t used_ = 0;  // the characters written, from the start
-  int count_ = 0;           // the number of fields
+  // The characters written: from the start, and from the line's copy at kLineAt on.
+  std::uint16_t piecesUsed_ = 0;
+  std::uint16_t lineUsed_ = 0;
+  int count_ = 0;  // the number of fields
   // Written as far as a split needs, never read beyond: a split of a short line does not
   // clear 11 KiB.
   alignas(16) char chars_[kLineAt + kLineRoom + kPadding];
@@ -136,6 +139,11 @@ FieldSplit SplitFields(std::string_view line, bool upperCase, const SplitRules& 
 // where it can, unless the build asks for the plain one (KV_PLAIN_SPLITTER).
 FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const SplitRules& rules);
 FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules);
+// The same into split, which is overwritten.
+void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upperCase,
+                            const SplitRules& rules);
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+                         const SplitRules& rules);
 
 // text with the first occurrence of search in UpperText(text) replaced by replacement; an
 // empty search never matches. The result is cut to 255.

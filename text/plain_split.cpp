@@ -5,8 +5,8 @@
 
 namespace text {
 
-FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const SplitRules& rules) {
-  FieldSplit split;
+void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upperCase,
+                            const SplitRules& rules) {
   PieceWriter out(split);
   int last = -1;
   bool newField = true;
@@ -46,11 +46,21 @@ FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const Split
     if (!field(c)) break;
   }
   out.Finish(last + 1);
+}
+
+FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const SplitRules& rules) {
+  FieldSplit split;
+  SplitFieldsPlainlyInto(split, line, upperCase, rules);
   return split;
 }
 
 #if !defined(__SSE2__)
 // Without the vector instructions the fast splitter is written for, the plain one serves.
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+                         const SplitRules& rules) {
+  SplitFieldsPlainlyInto(split, line, upperCase, rules);
+}
+
 FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules) {
   return SplitFieldsPlainly(line, upperCase, rules);
 }

@@ -18,13 +18,15 @@ class SplitWriter {
   char* Chars() { return split_.chars_; }
   std::uint16_t* Ends() { return split_.ends_.data(); }
   // Where the pieces stand: Separators(-1) starts at origin; fields count from fieldsAt,
-  // separators from separatorsAt; used characters from the start were written; count fields.
-  void Place(std::size_t origin, std::size_t fieldsAt, std::size_t separatorsAt, std::size_t used,
-             int count) {
+  // separators from separatorsAt; piecesUsed characters from the start and lineUsed from
+  // FieldSplit::kLineAt on were written; count fields.
+  void Place(std::size_t origin, std::size_t fieldsAt, std::size_t separatorsAt,
+             std::size_t piecesUsed, std::size_t lineUsed, int count) {
     split_.origin_ = static_cast<std::uint16_t>(origin);
     split_.fieldsAt_ = static_cast<std::uint16_t>(fieldsAt);
     split_.separatorsAt_ = static_cast<std::uint16_t>(separatorsAt);
-    split_.used_ = static_cast<std::uint16_t>(used);
+    split_.piecesUsed_ = static_cast<std::uint16_t>(piecesUsed);
+    split_.lineUsed_ = static_cast<std::uint16_t>(lineUsed);
     split_.count_ = count;
   }
 
@@ -53,7 +55,7 @@ class PieceWriter {
   }
   void AppendToSeparator(int index, char c) { Append(2 * index + 2, c); }
 
-  void Finish(int count) { writer_.Place(0, 0, 0, end_, count); }
+  void Finish(int count) { writer_.Place(0, 0, 0, end_, 0, count); }
 
  private:
   // The piece is the last one begun, so it ends where the writing stands.
