@@ -79,7 +79,6 @@ int CheckAhead(void* context) {
     CheckJournal journal(check.events);
     try {
       text::TextFile baseFile;
-      baseFile.ReadWithoutReadAhead();
       const bool opened = baseFile.ReopenForReading(check.name) == platform::DosOk;
       journal.Opened(opened);
       if (opened) CheckLinesAhead(check, journal, baseFile);

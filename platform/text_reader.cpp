@@ -14,16 +14,14 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/background_worker.h"
 #include "platform/dos_error.h"
 #include "platform/host_internal.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
-// Without read-ahead only this much of the block is read at a time, and of its memory used.
-constexpr std::size_t kBlockSizeWithoutReadAhead = 64 * 1024;
+// Each base file checked ahead has a reader of its own: a block is little memory.
+constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
 constexpr char kCtrlZ = 26;
 
@@ -82,27 +80,6 @@ std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
 
 }  // namespace detail
 
-// The next block, read and marked on the worker's thread while the lines of the one before
-// are taken.
-struct TextReader::ReadAhead {
-  Block block;
-  int fd = -1;
-  ssize_t got = 0;
-  int readError = 0;
-  BackgroundWorker worker;
-
-  static int Read(void* context) {
-    ReadAhead& ahead = *static_cast<ReadAhead*>(context);
-    ahead.got = ReadOnce(ahead.fd, ahead.block.chars.get(), kBlockSize);
-    ahead.readError = ahead.got < 0 ? errno : 0;
-    if (ahead.got > 0) {
-      ahead.block.filled = static_cast<std::size_t>(ahead.got);
-      ahead.block.MarkLineEnds();
-    }
-    return 0;
-  }
-};
-
 void TextReader::Block::Allocate() {
   if (chars) return;
   chars = std::make_unique_for_overwrite<char[]>(kBlockSize + detail::kLineEndRoom);
@@ -126,14 +103,11 @@ TextReader::TextReader(TextReader&& other) noexcept
       ended_(std::exchange(other.ended_, false)),
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
       block_(std::move(other.block_)),
-      ahead_(std::move(other.ahead_)),
-      readAhead_(std::exchange(other.readAhead_, true)),
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
-    StopReadAhead();
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
@@ -141,8 +115,6 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     ended_ = std::exchange(other.ended_, false);
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
     block_ = std::move(other.block_);
-    ahead_ = std::move(other.ahead_);
-    readAhead_ = std::exchange(other.readAhead_, true);
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
   }
@@ -150,7 +122,6 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 }
 
 TextReader::~TextReader() {
-  StopReadAhead();
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -182,43 +153,17 @@ int TextReader::Open(std::string_view dosName) {
   return DosOk;
 }
 
-void TextReader::StartReadAhead() {
-  if (!ahead_) {
-    ahead_ = std::make_unique<ReadAhead>();
-    ahead_->block.Allocate();
-  }
-  ahead_->fd = fd_;
-  ahead_->worker.Start(ReadAhead::Read, ahead_.get());
-}
-
-void TextReader::StopReadAhead() {
-  if (ahead_) ahead_->worker.Wait();
-}
-
 bool TextReader::Fill() {
   position_ = filled_ = 0;
-  if (ahead_ && ahead_->worker.Busy()) {
-    ahead_->worker.Wait();
-    if (ahead_->got < 0) {
-      error_ = DosErrorFromErrno(ahead_->readError, FileOperation::Read);
-      return false;
-    }
-    if (ahead_->got == 0) return false;
-    std::swap(block_, ahead_->block);
-  } else {
-    const ssize_t got =
-        ReadOnce(fd_, block_.chars.get(), readAhead_ ? kBlockSize : kBlockSizeWithoutReadAhead);
-    if (got < 0) {
-      error_ = DosErrorFromErrno(errno, FileOperation::Read);
-      return false;
-    }
-    if (got == 0) return false;
-    block_.filled = static_cast<std::size_t>(got);
-    block_.MarkLineEnds();
+  const ssize_t got = ReadOnce(fd_, block_.chars.get(), kBlockSize);
+  if (got < 0) {
+    error_ = DosErrorFromErrno(errno, FileOperation::Read);
+    return false;
   }
+  if (got == 0) return false;
+  block_.filled = static_cast<std::size_t>(got);
+  block_.MarkLineEnds();
   filled_ = block_.filled;
-  // A file that fits in one block is read once; after a full block the next one may follow.
-  if (filled_ == kBlockSize && readAhead_) StartReadAhead();
   return true;
 }
 
@@ -334,7 +279,6 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
 
 int TextReader::Close() {
   if (fd_ < 0) return DosFileNotOpen;
-  StopReadAhead();
   int result = ::close(fd_) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Close);
   fd_ = -1;
   ended_ = false;

@@ -39,8 +39,6 @@ class TextFile {
   // Passes over a UTF-8 byte-order mark at the very start of a file just opened for reading
   // (the configuration and "lastmon" may come from a Windows editor).
   void SkipByteOrderMark() { reader_.SkipByteOrderMark(); }
-  // Reads every block on the caller's thread (see platform::TextReader::SetReadAhead).
-  void ReadWithoutReadAhead() { reader_.SetReadAhead(false); }
   // The DOS number of the last failed read.
   int ReadError() const { return reader_.error(); }
   // Writes out what is buffered; a failure ends the run with the I/O code.
