@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,11 @@ Started::Started(const std::string& program, const std::vector<std::string>& arg
   }
   script += "exec ";
   if (!options.fakeTime.empty()) script += "faketime " + ShellQuote(options.fakeTime) + " ";
+  // A build for another processor runs its programs under the emulator that CI names here
+  // (qemu-user), as the test binaries themselves run under it.
+  if (const char* emulator = std::getenv("KV_E2E_EMULATOR"); emulator != nullptr && *emulator) {
+    script += std::string(emulator) + " ";
+  }
   script += "\"$@\"";
   std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh", program};
   argv.insert(argv.end(), args.begin(), args.end());
