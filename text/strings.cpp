@@ -25,6 +25,21 @@ constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 // Reads text as one number. On failure position is the 1-based place, in text with its
 // trailing blanks cut, of the character that broke the rules.
 bool TextToLong(std::string_view text, std::int32_t& value) {
+  // Most numbers of a base file line are up to nine plain digits, which cannot go out of
+  // range: they are read in one pass before any of the rules below is looked at.
+  if (!text.empty() && text.size() <= 9) {
+    std::uint32_t plain = 0;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+      const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+      if (digit > 9) break;
+      plain = plain * 10 + digit;
+    }
+    if (at == text.size()) {
+      value = static_cast<std::int32_t>(plain);
+      return true;
+    }
+  }
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -53,14 +68,16 @@ bool TextToLong(std::string_view text, std::int32_t& value) {
   } else {
     if (i == n) return fail(i);
     // A negative number may reach one further than a positive one.
-    const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
+    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+    std::uint64_t wide = 0;
     for (; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c < '0' || c > '9') return fail(i);
-      const std::uint32_t digit = c - '0';
-      if (magnitude > (limit - digit) / 10) return fail(i);
-      magnitude = magnitude * 10 + digit;
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) return fail(i);
+      // Checked without a division: this runs for every digit of a base file line.
+      wide = wide * 10 + digit;
+      if (wide > limit) return fail(i);
     }
+    magnitude = static_cast<std::uint32_t>(wide);
   }
   // Two's complement wrap: "$FFFFFFFF" is -1 and "-$10" is -16.
   if (negative) magnitude = 0u - magnitude;
