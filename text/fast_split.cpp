@@ -17,10 +17,10 @@ namespace text {
 
 namespace {
 
-constexpr std::size_t kLineLength = FieldSplit::kLineRoom;
+constexpr std::size_t kLineLength = SplitWriter::kLineRoom;
 constexpr std::size_t kWords = kLineLength / 64;
-static_assert(FieldSplit::kLineAt % 16 == 0);
-static_assert(FieldSplit::kLineRoom + FieldSplit::kPadding >= kLineLength + 16);
+static_assert(SplitWriter::kLineAt % 16 == 0);
+static_assert(SplitWriter::kLineRoom + SplitWriter::kPadding >= kLineLength + 16);
 
 // The bit sets of the line: bit i stands for character i. One word more has room for a word
 // of set bits behind the line, so that a search for a set bit always ends.
@@ -150,7 +150,7 @@ template <bool kUpper>
 KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, std::string_view line,
                                   bool quotesCount) {
   SplitWriter writer(split);
-  char* const copy = writer.Chars() + FieldSplit::kLineAt;
+  char* const copy = writer.Chars() + SplitWriter::kLineAt;
   char* const upper = writer.Chars();
   std::uint16_t* const ends = writer.Ends();
   const std::size_t end = line.size();
@@ -230,7 +230,7 @@ KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, st
   }
   ends[count] = ends[count + 1] = static_cast<std::uint16_t>(end);
 
-  writer.Place(0, kUpper ? 0 : FieldSplit::kLineAt, FieldSplit::kLineAt,
+  writer.Place(0, kUpper ? 0 : SplitWriter::kLineAt, SplitWriter::kLineAt,
                kUpper ? (end + 15) / 16 * 16 : 0, end + 16,
                std::min(static_cast<int>(count + 1) / 2, MaxFieldIndex + 1));
 }

@@ -101,16 +101,14 @@ class FieldSplit {
   // The index of the last field filled, -1 when the line holds no field.
   std::int16_t LastFieldIndex() const { return static_cast<std::int16_t>(count_ - 1); }
 
-  // The characters a split may hold: every field and separator (each at most 255), and the
-  // line's own copy, with room behind it for whole blocks of 16 bytes.
+ private:
+  // The layout is the splitters' business (text/split_writer.h).
+  friend class SplitWriter;
   static constexpr std::size_t kLineRoom = 256;
   static constexpr std::size_t kPadding = 32;
   static constexpr std::size_t kPiecesRoom = (2 * MaxFieldIndex + 3) * MaxTextLength + kPadding;
   static constexpr std::size_t kLineAt = (kPiecesRoom + 15) / 16 * 16;
   static constexpr std::size_t kEndsRoom = 2 * MaxFieldIndex + 1 + 64 + 16 + 2;
-
- private:
-  friend class SplitWriter;
   void CopyChars(const FieldSplit& other);
 
   // ends[j] is where piece j ends, the pieces in order Separators(-1), Fields(0),

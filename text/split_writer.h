@@ -14,12 +14,21 @@ class SplitWriter {
  public:
   explicit SplitWriter(FieldSplit& split) : split_(split) {}
 
-  // The split's characters, and the ends of its pieces (FieldSplit::kEndsRoom of them).
+  // The characters a split holds: every field and separator (each at most 255) from the
+  // start, and from kLineAt (a multiple of 16) the line's own copy of up to kLineRoom
+  // characters, with kPadding more behind it for whole blocks of 16 bytes. kEndsRoom ends of
+  // pieces, room for 21 fields and their separators and for the writes past them.
+  static constexpr std::size_t kLineRoom = FieldSplit::kLineRoom;
+  static constexpr std::size_t kPadding = FieldSplit::kPadding;
+  static constexpr std::size_t kLineAt = FieldSplit::kLineAt;
+  static constexpr std::size_t kEndsRoom = FieldSplit::kEndsRoom;
+
+  // The split's characters, and the ends of its pieces (kEndsRoom of them).
   char* Chars() { return split_.chars_; }
   std::uint16_t* Ends() { return split_.ends_.data(); }
   // Where the pieces stand: Separators(-1) starts at origin; fields count from fieldsAt,
   // separators from separatorsAt; piecesUsed characters from the start and lineUsed from
-  // FieldSplit::kLineAt on were written; count fields.
+  // kLineAt on were written; count fields.
   void Place(std::size_t origin, std::size_t fieldsAt, std::size_t separatorsAt,
              std::size_t piecesUsed, std::size_t lineUsed, int count) {
     split_.origin_ = static_cast<std::uint16_t>(origin);
