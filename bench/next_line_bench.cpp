@@ -65,7 +65,7 @@ void BM_NextLine(benchmark::State& state) {
     text::Text line;
     while (text::NextLine(file, line, true) != 2) benchmark::DoNotOptimize(line);
     file.Close();
-    lines = text::LineCount;
+    lines = file.LineCount();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
   state.counters["lines"] = static_cast<double>(lines);

@@ -6,7 +6,7 @@
 
 namespace calendar {
 
-bool IsValidBaseMask(std::string_view mask) {
+bool IsValidBaseMask(std::string_view mask, const StartDate& start) {
   // A mask names a file in the base directory and nothing else: no other directory, no
   // drive, no pattern, no hidden file.
   if (mask.find_first_of("\\/:*?") != std::string_view::npos) return false;
@@ -17,13 +17,13 @@ bool IsValidBaseMask(std::string_view mask) {
 
   // Kept off today, whose month and year are the defaults that a mask lacking a field reads
   // back.
-  DayNumber testDate = DayFromText("dd-mm-yyyy", "01-05-2001");
-  if (TodayNumber() == testDate) testDate = DayFromText("dd-mm-yyyy", "01-06-2001");
+  DayNumber testDate = DayFromDMY(1, 5, 2001);
+  if (TodayNumber() == testDate) testDate = DayFromDMY(1, 6, 2001);
   const DMY expected = DMYFromDay(testDate);
 
   const text::Text written = FormatDatePicture(mask, testDate);
   DMY read;
-  if (!ParseDatePicture(mask, written, read)) return false;
+  if (!ParseDatePicture(mask, written, start, read)) return false;
   return read.month == expected.month && read.year == expected.year;
 }
 

@@ -55,7 +55,7 @@ TEST(IsValidBaseMask, MasksThatNameAMonth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
-    EXPECT_EQ(IsValidBaseMask(c.mask), c.expected);
+    EXPECT_EQ(IsValidBaseMask(c.mask, clock.Start()), c.expected);
   }
 }
 
@@ -87,7 +87,7 @@ TEST(IsValidBaseMask, MasksWithoutMonthOrYearDependOnTheStartDate) {
                  << c.checked.year);
     FixedClock clock(c.started);
     clock.Set(c.checked);
-    EXPECT_EQ(IsValidBaseMask(c.mask), c.expected);
+    EXPECT_EQ(IsValidBaseMask(c.mask, clock.Start()), c.expected);
   }
 }
 

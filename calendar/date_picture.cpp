@@ -4,19 +4,20 @@
 
 namespace calendar {
 
-bool ParseDatePicture(std::string_view picture, std::string_view text, DMY& dmy) {
+bool ParseDatePicture(std::string_view picture, std::string_view text, const StartDate& start,
+                      DMY& dmy) {
   picture = picture.substr(0, MaxPictureLength);
   text = text.substr(0, MaxPictureLength);
   // A missing month or year is the start-up one, so a mask without it names this month's file.
-  dmy.month = TakePictureField(picture, text, 'm', -1, StartMonth);
+  dmy.month = TakePictureField(picture, text, 'm', -1, start.StartMonth);
   dmy.day = TakePictureField(picture, text, 'd', -1, 1);
-  dmy.year = TakePictureField(picture, text, 'y', -1, StartYear);
+  dmy.year = TakePictureField(picture, text, 'y', -1, start.StartYear);
   return CheckDMY(dmy.day, dmy.month, dmy.year);
 }
 
-DayNumber DayFromText(std::string_view picture, std::string_view text) {
+DayNumber DayFromText(std::string_view picture, std::string_view text, const StartDate& start) {
   DMY dmy;
-  if (!ParseDatePicture(picture, text, dmy)) return NoDay;
+  if (!ParseDatePicture(picture, text, start, dmy)) return NoDay;
   return DayFromDMY(dmy.day, dmy.month, dmy.year);
 }
 

@@ -10,10 +10,11 @@
 namespace calendar {
 
 // True when text holds a valid date by picture; dmy gets the values read (also on failure;
-// a two-digit year as written).
-bool ParseDatePicture(std::string_view picture, std::string_view text, DMY& dmy);
+// a two-digit year as written). A picture without a month or year run takes start's.
+bool ParseDatePicture(std::string_view picture, std::string_view text, const StartDate& start,
+                      DMY& dmy);
 // NoDay when the text holds no valid date.
-DayNumber DayFromText(std::string_view picture, std::string_view text);
+DayNumber DayFromText(std::string_view picture, std::string_view text, const StartDate& start);
 // The picture with the date written in, without a validity check (at most 20 characters).
 text::Text FormatDMYPicture(std::string_view picture, std::int16_t day, std::int16_t month,
                             std::int16_t year);

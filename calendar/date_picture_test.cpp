@@ -56,7 +56,7 @@ TEST_F(DatePictureTest, ParseDatePicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.picture << "\" \"" << c.text << '"');
     DMY dmy;
-    EXPECT_EQ(ParseDatePicture(c.picture, c.text, dmy), c.ok);
+    EXPECT_EQ(ParseDatePicture(c.picture, c.text, clock_.Start(), dmy), c.ok);
     EXPECT_EQ(dmy.day, c.day);
     EXPECT_EQ(dmy.month, c.month);
     EXPECT_EQ(dmy.year, c.year);
@@ -76,7 +76,7 @@ TEST_F(DatePictureTest, DayFromText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.picture << "\" \"" << c.text << '"');
-    EXPECT_EQ(DayFromText(c.picture, c.text), c.expected);
+    EXPECT_EQ(DayFromText(c.picture, c.text, clock_.Start()), c.expected);
   }
 }
 

@@ -4,9 +4,6 @@
 
 namespace calendar {
 
-std::int16_t StartYear = 0;
-std::uint8_t StartMonth = 0;
-
 std::int16_t ExpandYear(std::int16_t year) {
   // Compared unsigned, so a negative year stays as it is and later fails the range check.
   if (static_cast<std::uint16_t>(year) <= 99) return static_cast<std::int16_t>(1900 + year);
@@ -107,10 +104,9 @@ DayNumber TodayNumber() {
                     static_cast<std::int16_t>(now.year));
 }
 
-void RecordStartDate() {
+StartDate RecordStartDate() {
   const platform::DateTime now = platform::Now();
-  StartYear = static_cast<std::int16_t>(now.year);
-  StartMonth = static_cast<std::uint8_t>(now.month);
+  return {static_cast<std::int16_t>(now.year), static_cast<std::uint8_t>(now.month)};
 }
 
 }  // namespace calendar

@@ -32,9 +32,12 @@ DMY DMYFromDay(DayNumber day);
 DayNumber TodayNumber();
 
 // The start-up year and month: the defaults of a date picture without a year or month run.
-extern std::int16_t StartYear;
-extern std::uint8_t StartMonth;
-// Records StartYear and StartMonth from the system date; each program calls it at start-up.
-void RecordStartDate();
+struct StartDate {
+  std::int16_t StartYear = 0;
+  std::uint8_t StartMonth = 0;
+};
+// The year and month of the system date; each program records them at start-up and keeps
+// them for its run.
+StartDate RecordStartDate();
 
 }  // namespace calendar

@@ -121,13 +121,16 @@ TEST(CheckDMY, AgreesWithCivilCalendar) {
 
 TEST(RecordStartDate, KeepsTheStartMonthWhileTodayFollowsTheClock) {
   FixedClock clock(At(2024, 12, 31, 2, 23, 59, 59));
-  EXPECT_EQ(StartYear, 2024);
-  EXPECT_EQ(StartMonth, 12);
+  const StartDate start = RecordStartDate();
+  EXPECT_EQ(start.StartYear, 2024);
+  EXPECT_EQ(start.StartMonth, 12);
   EXPECT_EQ(TodayNumber(), 155228);
   clock.Set(At(2025, 1, 1, 3));
-  EXPECT_EQ(StartYear, 2024);
-  EXPECT_EQ(StartMonth, 12);
+  EXPECT_EQ(clock.Start().StartYear, 2024);
+  EXPECT_EQ(clock.Start().StartMonth, 12);
   EXPECT_EQ(TodayNumber(), 155229);
+  EXPECT_EQ(RecordStartDate().StartYear, 2025);
+  EXPECT_EQ(RecordStartDate().StartMonth, 1);
 }
 
 TEST(TodayNumber, IsTheDayNumberOfTheSystemDate) {

@@ -26,7 +26,7 @@ class FixedClock {
  public:
   explicit FixedClock(const platform::DateTime& at) {
     platform::FixClock(at);
-    RecordStartDate();
+    start_ = RecordStartDate();
   }
   ~FixedClock() { platform::ClearFixedClock(); }
   FixedClock(const FixedClock&) = delete;
@@ -34,6 +34,11 @@ class FixedClock {
 
   // Moves the clock on without recording the start date again, as during a long run.
   void Set(const platform::DateTime& at) { platform::FixClock(at); }
+  // The start date recorded.
+  const StartDate& Start() const { return start_; }
+
+ private:
+  StartDate start_;
 };
 
 }  // namespace calendar::testing

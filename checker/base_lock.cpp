@@ -7,7 +7,9 @@
 
 namespace checker {
 
-std::string BaseDirectory() { return std::string(platform::DirectoryPart(BaseFileName.View())); }
+std::string BaseDirectory(const RunSettings& settings) {
+  return std::string(platform::DirectoryPart(settings.BaseFileName.View()));
+}
 
 std::string BaseDirectoryInUseMessage(std::string_view directory) {
   std::string message = "Base directory ";
@@ -16,10 +18,10 @@ std::string BaseDirectoryInUseMessage(std::string_view directory) {
   return message;
 }
 
-void LockBaseDirectory(platform::DirectoryLock& lock) {
+void LockBaseDirectory(platform::DirectoryLock& lock, const RunSettings& settings) {
   const platform::LockKind kind =
-      FixNullDesc ? platform::LockKind::Exclusive : platform::LockKind::Shared;
-  const std::string directory = BaseDirectory();
+      settings.FixNullDesc ? platform::LockKind::Exclusive : platform::LockKind::Shared;
+  const std::string directory = BaseDirectory(settings);
   if (lock.Take(directory, kind) == platform::DirectoryLock::Outcome::InUse) {
     platform::ReportAndEnd(BaseDirectoryInUseMessage(directory), platform::DosSharingViolation);
   }

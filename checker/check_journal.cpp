@@ -3,15 +3,9 @@
 #include <cstring>
 #include <exception>
 
-#include "checker/check_log.h"
-#include "checker/settings.h"
-#include "checker/totals.h"
 #include "platform/run_end.h"
-#include "text/text_file.h"
 
 namespace checker {
-
-constinit thread_local CheckJournal* Journal = nullptr;
 
 namespace {
 
@@ -19,31 +13,42 @@ namespace {
 constexpr unsigned char kOpened = 0;
 constexpr unsigned char kNotOpened = 1;
 constexpr unsigned char kDrawn = 2;     // then the four counts (words)
-constexpr unsigned char kFault = 3;     // then the entry's length (a word), the entry
+constexpr unsigned char kFault = 3;     // then the line number, the entry's length, the entry
 constexpr unsigned char kEnded = 4;     // then the exit code, the report's length, it
-constexpr unsigned char kFinished = 5;  // then the four counts, 1 and the version, or 0
+constexpr unsigned char kFinished = 5;  // then the line count and the state
+constexpr unsigned char kStopped = 6;   // then the reads and the state
 
 // The batch of steps put at once.
 constexpr std::size_t kBatchSize = 4096;
 // A file checked in its turn while its check is under way shows its progress in steps of
-// this many counted lines (a millisecond's work or so).
+// this many checked lines (a millisecond's work or so).
 constexpr std::uint32_t kLinesBetweenProgress = 16 * 1024;
 
 }  // namespace
 
-CheckJournal::CheckJournal(platform::HandOverQueue& events, platform::HandOverQueue& startVersion)
-    : events_(events), startVersion_(startVersion) {
+CheckJournal::CheckJournal(platform::HandOverQueue& events) : events_(events) {
   batch_.reserve(kBatchSize + 1024);
 }
 
 void CheckJournal::PutByte(unsigned char byte) { batch_.push_back(static_cast<char>(byte)); }
 
 void CheckJournal::PutWord(std::uint32_t word) {
-  batch_.append(reinterpret_cast<const char*>(&word), sizeof word);
+  char bytes[sizeof word];
+  std::memcpy(bytes, &word, sizeof word);
+  batch_.append(bytes, sizeof bytes);
 }
 
-void CheckJournal::PutCounts(const std::array<std::int32_t, 4>& counts) {
-  for (const std::int32_t count : counts) PutWord(static_cast<std::uint32_t>(count));
+void CheckJournal::PutCounts(const FileCounts& counts) {
+  for (const std::int32_t count : {counts.lines, counts.sessions, counts.files, counts.errors}) {
+    PutWord(static_cast<std::uint32_t>(count));
+  }
+}
+
+void CheckJournal::PutState(const CheckState& state) {
+  PutCounts(state.counts);
+  PutWord(static_cast<std::uint32_t>(state.lastSessionDay));
+  PutWord(state.writerVersion);
+  PutByte(state.versionSet ? 1 : 0);
 }
 
 void CheckJournal::PutDrawn() {
@@ -56,11 +61,8 @@ void CheckJournal::PutDrawn() {
 void CheckJournal::Send() {
   events_.Put(batch_);
   batch_.clear();
+  lineStart_ = 0;
   sinceSent_ = 0;
-}
-
-void CheckJournal::SendWhenFull() {
-  if (batch_.size() >= kBatchSize) Send();
 }
 
 void CheckJournal::Opened(bool opened) {
@@ -68,33 +70,38 @@ void CheckJournal::Opened(bool opened) {
   Send();
 }
 
-void CheckJournal::CountedLine(bool sessionLine) {
-  if (!versionKnown_) {
-    versionKnown_ = true;
-    // A session line sets the version before anything reads it.
-    if (!sessionLine) {
-      Send();
-      std::uint16_t version = 0;
-      if (startVersion_.Take(reinterpret_cast<char*>(&version), sizeof version)) {
-        WriterVersion = version;
-      }
-    }
-  }
-  drawn_ = {text::LineCount, SessionCount, FileCount, ErrorCount};
+void CheckJournal::Totals(const FileCounts& counts) {
+  drawn_ = counts;
   drawnToPut_ = true;
-  if (++sinceSent_ >= kLinesBetweenProgress) {
-    PutDrawn();
-    Send();
-  }
 }
 
-void CheckJournal::Fault(std::string_view entry) {
+void CheckJournal::Fault(std::string_view entry, std::int32_t lineNumber) {
   // The totals line of the faulty line is on the screen when its entry is written.
   PutDrawn();
   PutByte(kFault);
+  PutWord(static_cast<std::uint32_t>(lineNumber));
   PutWord(static_cast<std::uint32_t>(entry.size()));
   batch_.append(entry);
-  SendWhenFull();
+}
+
+void CheckJournal::LineDone() {
+  if (++sinceSent_ >= kLinesBetweenProgress) {
+    PutDrawn();
+    Send();
+  } else if (batch_.size() >= kBatchSize) {
+    Send();
+  }
+  lineStart_ = batch_.size();
+}
+
+void CheckJournal::Stopped(std::int32_t reads, const CheckState& state) {
+  // The main thread draws the totals of that line itself when it checks it.
+  batch_.resize(lineStart_);
+  drawnToPut_ = false;
+  PutByte(kStopped);
+  PutWord(static_cast<std::uint32_t>(reads));
+  PutState(state);
+  Send();
 }
 
 void CheckJournal::Ended(int exitCode, std::string_view report) {
@@ -106,12 +113,11 @@ void CheckJournal::Ended(int exitCode, std::string_view report) {
   Send();
 }
 
-void CheckJournal::Finished(std::uint16_t writerVersion) {
+void CheckJournal::Finished(std::int32_t lineCount, const CheckState& state) {
   // The file's end draws the final counts over the last drawing.
   PutByte(kFinished);
-  PutCounts({text::LineCount, SessionCount, FileCount, ErrorCount});
-  PutByte(versionKnown_ ? 1 : 0);
-  PutWord(writerVersion);
+  PutWord(static_cast<std::uint32_t>(lineCount));
+  PutState(state);
   Send();
 }
 
@@ -134,11 +140,22 @@ std::uint32_t JournalReplay::TakeWord() {
   return word;
 }
 
-void JournalReplay::TakeCounts() {
-  text::LineCount = static_cast<std::int32_t>(TakeWord());
-  SessionCount = static_cast<std::int32_t>(TakeWord());
-  FileCount = static_cast<std::int32_t>(TakeWord());
-  ErrorCount = static_cast<std::int32_t>(TakeWord());
+FileCounts JournalReplay::TakeCounts() {
+  FileCounts counts;
+  counts.lines = static_cast<std::int32_t>(TakeWord());
+  counts.sessions = static_cast<std::int32_t>(TakeWord());
+  counts.files = static_cast<std::int32_t>(TakeWord());
+  counts.errors = static_cast<std::int32_t>(TakeWord());
+  return counts;
+}
+
+CheckState JournalReplay::TakeState() {
+  CheckState state;
+  state.counts = TakeCounts();
+  state.lastSessionDay = static_cast<calendar::DayNumber>(TakeWord());
+  state.writerVersion = static_cast<std::uint16_t>(TakeWord());
+  state.versionSet = TakeByte() == 1;
+  return state;
 }
 
 void JournalReplay::TakeBytes(std::string& out, std::size_t size) {
@@ -147,35 +164,39 @@ void JournalReplay::TakeBytes(std::string& out, std::size_t size) {
   while (out.size() < size) out.push_back(static_cast<char>(TakeByte()));
 }
 
-bool JournalReplay::FileOpened() { return TakeByte() == kOpened; }
+bool JournalReplay::FileOpened() {
+  // A check that could not even begin its journal closes it empty.
+  held_ = events_.TakeSome(buffer_, sizeof buffer_);
+  at_ = 0;
+  return held_ > 0 && TakeByte() == kOpened;
+}
 
-void JournalReplay::Replay(platform::HandOverQueue& startVersion) {
-  const std::uint16_t version = WriterVersion;
-  startVersion.Put(std::string_view(reinterpret_cast<const char*>(&version), sizeof version));
-
+JournalReplay::Outcome JournalReplay::Replay(CheckSink& sink) {
   std::string bytes;
   for (;;) {
-    switch (TakeByte()) {
+    const unsigned char step = TakeByte();
+    switch (step) {
       case kDrawn:
-        TakeCounts();
-        ShowTotals();
+        sink.Totals(TakeCounts());
         break;
-      case kFault:
+      case kFault: {
+        const auto lineNumber = static_cast<std::int32_t>(TakeWord());
         TakeBytes(bytes, TakeWord());
-        WriteFaultEntry(bytes);
-        ++ErrorCount;
+        sink.Fault(bytes, lineNumber);
         break;
+      }
       case kEnded: {
         const int exitCode = static_cast<int>(TakeWord());
         TakeBytes(bytes, TakeWord());
         platform::ReportAndEnd(bytes, exitCode);
       }
-      case kFinished: {
-        TakeCounts();
-        const bool known = TakeByte() == 1;
-        const auto fileVersion = static_cast<std::uint16_t>(TakeWord());
-        if (known) WriterVersion = fileVersion;
-        return;
+      case kFinished:
+      case kStopped: {
+        Outcome outcome;
+        outcome.finished = step == kFinished;
+        outcome.lines = static_cast<std::int32_t>(TakeWord());
+        outcome.state = TakeState();
+        return outcome;
       }
       default:
         std::terminate();  // not a step of a journal: a fault of this program

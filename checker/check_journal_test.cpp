@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "checker/check_log.h"
-#include "checker/settings.h"
+#include "checker/scan.h"
 #include "checker/test_support.h"
-#include "checker/totals.h"
 #include "platform/console.h"
 #include "platform/hand_over_queue.h"
 #include "platform/run_end.h"
@@ -27,8 +26,7 @@ struct Step {
 };
 
 // The steps of a check: lines passed over, runs of counted lines, one longer than the journal
-// goes between two drawings it sends, faults after a line, a file line first (it needs the
-// carried version).
+// goes between two drawings it sends, faults after a line.
 const std::vector<Step> Steps = {
     {Step::FileLine},       {Step::Fault},       {Step::Read, 2},  {Step::SessionLine},
     {Step::FileLine, 100},  {Step::Read},        {Step::FileLine}, {Step::Fault},
@@ -39,99 +37,91 @@ const std::vector<Step> Steps = {
 
 std::string EntryOf(int n) { return "entry " + std::to_string(n) + "\r\n"; }
 
-void ResetCounts() {
-  text::LineCount = 0;
-  ResetFileCounters();
-}
+constexpr std::string_view kFileName = "bases\\x.kvb";
 
-// The check itself, as the main thread does it; a run that ends in it ends here too.
-void CheckOnTheMainThread() {
+// Takes the steps on sink, as a file's check gives them to it; with a journal, each line is
+// marked done before the next one begins. Gives the counts the check ends with.
+FileCounts TakeSteps(CheckSink& sink, CheckJournal* journal) {
+  FileCounts counts;
   int faults = 0;
-  for (const Step& step : Steps) {
-    for (int i = 0; i < step.times; ++i) {
-      switch (step.kind) {
-        case Step::Read:
-          ++text::LineCount;
-          break;
-        case Step::SessionLine:
-        case Step::FileLine:
-          ++text::LineCount;
-          ShowTotals();
-          ++(step.kind == Step::SessionLine ? SessionCount : FileCount);
-          break;
-        case Step::Fault:
-          WriteFaultEntry(EntryOf(++faults));
-          ++ErrorCount;
-          break;
-      }
-    }
-  }
-}
-
-// The same steps written down, as a thread that checks ahead does, with the version carried
-// into the file.
-void WriteDown(platform::HandOverQueue& events, platform::HandOverQueue& startVersion,
-               std::uint16_t carried) {
-  startVersion.Put(std::string_view(reinterpret_cast<const char*>(&carried), sizeof carried));
-  ResetCounts();
-  WriterVersion = 0;
-  CheckJournal journal(events, startVersion);
-  journal.Opened(true);
-  int faults = 0;
+  bool lineBegun = false;
   for (const Step& step : Steps) {
     for (int i = 0; i < step.times; ++i) {
       if (step.kind == Step::Fault) {
-        journal.Fault(EntryOf(++faults));
-        ++ErrorCount;
+        sink.Fault(EntryOf(++faults), counts.lines);
+        ++counts.errors;
         continue;
       }
-      ++text::LineCount;
+      ++counts.lines;
       if (step.kind == Step::Read) continue;
-      journal.CountedLine(step.kind == Step::SessionLine);
-      ++(step.kind == Step::SessionLine ? SessionCount : FileCount);
+      if (journal != nullptr && lineBegun) journal->LineDone();
+      lineBegun = true;
+      sink.Totals(counts);
+      ++(step.kind == Step::SessionLine ? counts.sessions : counts.files);
     }
   }
-  EXPECT_EQ(WriterVersion, carried);
-  journal.Finished(12);
+  if (journal != nullptr) journal->LineDone();
+  return counts;
+}
+
+// The check itself, as the main thread does it; a run that ends in it ends here too.
+FileCounts CheckOnTheMainThread(CheckLog& log) {
+  ShownCheck shown(log, kFileName);
+  return TakeSteps(shown, nullptr);
+}
+
+// The same steps written down, as a thread that checks ahead does.
+void WriteDown(platform::HandOverQueue& events, std::uint16_t version) {
+  CheckJournal journal(events);
+  journal.Opened(true);
+  CheckState state;
+  state.counts = TakeSteps(journal, &journal);
+  state.writerVersion = version;
+  state.versionSet = true;
+  state.lastSessionDay = 12345;
+  journal.Finished(state.counts.lines + 2, state);
 }
 
 TEST_F(CheckJournalTest, TakingTheStepsAgainShowsAndLogsWhatTheCheckDid) {
-  CheckOnTheMainThread();
+  CheckLog log;
+  const FileCounts counts = CheckOnTheMainThread(log);
   const std::string shown = platform::console::TakeCaptured();
   const std::string logged = Read("vettrix.log");
-  const std::int32_t lines = text::LineCount;
   ASSERT_FALSE(logged.empty());
 
   platform::HandOverQueue events(1 << 20);
-  platform::HandOverQueue startVersion(16);
-  WriteDown(events, startVersion, 7);
+  WriteDown(events, 12);
   EXPECT_EQ(platform::console::TakeCaptured(), "");
 
-  // Taken again on fresh counters and a fresh log.
+  // Taken again on a fresh log.
   std::filesystem::remove(dir_ / "vettrix.log");
-  FirstFault = true;
-  ResetCounts();
-  WriterVersion = 3;
+  CheckLog again;
+  ShownCheck sink(again, kFileName);
   JournalReplay replay(events);
   ASSERT_TRUE(replay.FileOpened());
-  replay.Replay(startVersion);
+  const JournalReplay::Outcome outcome = replay.Replay(sink);
   EXPECT_EQ(platform::console::TakeCaptured(), shown);
   EXPECT_EQ(Read("vettrix.log"), logged);
-  EXPECT_EQ(text::LineCount, lines);
-  EXPECT_EQ(ErrorCount, 5);
-  EXPECT_EQ(SessionCount, 5);
-  EXPECT_EQ(FileCount, 40173);
-  EXPECT_EQ(WriterVersion, 12);
+  EXPECT_FALSE(again.FirstFault());
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.lines, counts.lines + 2);
+  EXPECT_EQ(outcome.state.counts, counts);
+  EXPECT_EQ(counts.errors, 5);
+  EXPECT_EQ(counts.sessions, 5);
+  EXPECT_EQ(counts.files, 40173);
+  EXPECT_EQ(outcome.state.writerVersion, 12);
+  EXPECT_TRUE(outcome.state.versionSet);
+  EXPECT_EQ(outcome.state.lastSessionDay, 12345);
 }
 
 TEST_F(CheckJournalTest, ARunThatEndsAtAFaultEndsAtItInItsTurnToo) {
   // The check log cannot be opened at the first fault: the report names the faulty line, and
   // follows the totals line drawn for it.
   std::filesystem::create_directory(dir_ / "vettrix.log");
-  text::CurrentFileName = "bases\\x.kvb";
   std::string shown;
   try {
-    CheckOnTheMainThread();
+    CheckLog log;
+    CheckOnTheMainThread(log);
     ADD_FAILURE() << "the run went on";
   } catch (const platform::RunEnd& end) {
     EXPECT_EQ(end.exitCode, 1);
@@ -143,14 +133,13 @@ TEST_F(CheckJournalTest, ARunThatEndsAtAFaultEndsAtItInItsTurnToo) {
             "ERROR code mean: Can't open file \"vettrix.log\"\n\n");
 
   platform::HandOverQueue events(1 << 20);
-  platform::HandOverQueue startVersion(16);
-  WriteDown(events, startVersion, 7);
-  FirstFault = true;
-  ResetCounts();
+  WriteDown(events, 7);
+  CheckLog log;
+  ShownCheck sink(log, kFileName);
   JournalReplay replay(events);
   ASSERT_TRUE(replay.FileOpened());
   try {
-    replay.Replay(startVersion);
+    replay.Replay(sink);
     ADD_FAILURE() << "the run went on";
   } catch (const platform::RunEnd& end) {
     EXPECT_EQ(end.exitCode, 1);
@@ -158,23 +147,35 @@ TEST_F(CheckJournalTest, ARunThatEndsAtAFaultEndsAtItInItsTurnToo) {
   EXPECT_EQ(platform::console::TakeCaptured(), shown);
 }
 
-TEST_F(CheckJournalTest, AFileWithoutASessionLineLeavesTheVersionAsItWas) {
+TEST_F(CheckJournalTest, ACheckThatStopsDropsWhatTheLineBegunGave) {
   platform::HandOverQueue events(4096);
-  platform::HandOverQueue startVersion(16);
+  CheckState before;
+  before.counts = {2, 1, 0, 1};
+  before.writerVersion = 3;
   {
-    CheckJournal journal(events, startVersion);
+    CheckJournal journal(events);
     journal.Opened(true);
-    text::LineCount = 3;
-    journal.Finished(99);
+    journal.Totals({2, 0, 0, 0});
+    journal.Fault("kept\r\n", 2);
+    journal.LineDone();
+    // The line that the check stops before: what it gave never shows.
+    journal.Totals({3, 1, 0, 1});
+    journal.Fault("dropped\r\n", 3);
+    journal.Stopped(2, before);
   }
-  WriterVersion = 6;
-  ResetCounts();
+  CheckLog log;
+  ShownCheck sink(log, kFileName);
   JournalReplay replay(events);
   ASSERT_TRUE(replay.FileOpened());
-  replay.Replay(startVersion);
-  EXPECT_EQ(WriterVersion, 6);
-  EXPECT_EQ(text::LineCount, 3);
-  EXPECT_EQ(platform::console::TakeCaptured(), "");
+  const JournalReplay::Outcome outcome = replay.Replay(sink);
+  EXPECT_FALSE(outcome.finished);
+  EXPECT_EQ(outcome.lines, 2);
+  EXPECT_EQ(outcome.state.counts, before.counts);
+  EXPECT_EQ(outcome.state.writerVersion, 3);
+  EXPECT_FALSE(outcome.state.versionSet);
+  EXPECT_EQ(platform::console::TakeCaptured(),
+            "\r Lines : 2      Sessions : 0      Files : 0      Errors : 0     ");
+  EXPECT_EQ(Read("vettrix.log"), "kept\r\n");
 }
 
 TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
@@ -191,21 +192,19 @@ TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
   };
   for (const Case& c : cases) {
     platform::HandOverQueue events(4096);
-    platform::HandOverQueue startVersion(16);
-    ResetCounts();
     {
-      CheckJournal journal(events, startVersion);
+      CheckJournal journal(events);
       journal.Opened(true);
-      text::LineCount = 2;
-      journal.CountedLine(true);
-      text::LineCount = 4;
+      journal.Totals({2, 0, 0, 0});
+      journal.LineDone();
       journal.Ended(c.exitCode, c.report);
     }
-    ResetCounts();
+    CheckLog log;
+    ShownCheck sink(log, kFileName);
     JournalReplay replay(events);
     ASSERT_TRUE(replay.FileOpened());
     try {
-      replay.Replay(startVersion);
+      replay.Replay(sink);
       ADD_FAILURE() << "the run went on";
     } catch (const platform::RunEnd& end) {
       EXPECT_EQ(end.exitCode, c.exitCode);
@@ -216,10 +215,13 @@ TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
 
 TEST_F(CheckJournalTest, AFileThatCouldNotBeOpenedSaysSo) {
   platform::HandOverQueue events(4096);
-  platform::HandOverQueue startVersion(16);
-  CheckJournal journal(events, startVersion);
+  CheckJournal journal(events);
   journal.Opened(false);
   EXPECT_FALSE(JournalReplay(events).FileOpened());
+  // So does a journal closed before its first step.
+  platform::HandOverQueue closed(4096);
+  closed.Close();
+  EXPECT_FALSE(JournalReplay(closed).FileOpened());
 }
 
 }  // namespace

@@ -1,11 +1,8 @@
 #include "checker/check_log.h"
 
-#include "checker/check_journal.h"
-#include "checker/settings.h"
 #include "platform/run_end.h"
 #include "platform/text_writer.h"
 #include "text/fatal_error.h"
-#include "text/fields.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
@@ -22,32 +19,20 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
   return entry;
 }
 
-void LogFault(std::string_view message, int fieldNumber) {
-  const std::string_view field = fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex
-                                     ? text::Fields[fieldNumber].View()
-                                     : std::string_view();
-  const std::string entry =
-      FaultEntry(message, BaseFileName, text::LineCount, fieldNumber, field, CurrentLine);
-  if (Journal != nullptr) {
-    Journal->Fault(entry);
-  } else {
-    WriteFaultEntry(entry);
-  }
-  ++ErrorCount;
-}
-
-void WriteFaultEntry(std::string_view entry) {
-  // Opened here directly, not through OpenText: that would restart LineCount, which still
-  // counts the lines of the base file under check.
+void CheckLog::Write(std::string_view entry, std::string_view fileName, std::int32_t lineNumber) {
+  // Opened here directly, not through OpenText, which would take the base file's place as
+  // the file that reports name.
   platform::TextWriter log;
   int opened = 0;
-  if (FirstFault) {
-    FirstFault = false;
+  if (firstFault_) {
+    firstFault_ = false;
     opened = log.Create(CheckLogName);
   } else {
     opened = log.Append(CheckLogName);
   }
-  if (opened != 0) text::FatalError(1, true, "Can't open file \"vettrix.log\"");
+  if (opened != 0)
+    text::FatalError(1, text::ErrorPlace::FileLine(fileName, lineNumber),
+                     "Can't open file \"vettrix.log\"");
 
   const int written = log.Write(entry);
   if (written != 0) platform::RuntimeError(written, "writing", CheckLogName);

@@ -13,20 +13,23 @@ constexpr std::string_view CheckLogName = "vettrix.log";
 
 // One entry, line ends included: message, "  #File: ", fileName, "  #Line: ", lineNumber,
 // and when fieldNumber > 0, "  #Parametr: <", fieldText, ">"; then "    Line: " and the line
-// between double quotes; then an empty line.
+// between double quotes; then an empty line. Any thread may call it.
 std::string FaultEntry(std::string_view message, std::string_view fileName, std::int32_t lineNumber,
                        int fieldNumber, std::string_view fieldText, std::string_view line);
 
-// Writes the entry of a fault in the line under check (CurrentLine, BaseFileName, LineCount,
-// Fields[fieldNumber]; fieldNumber 0 names no field) and increments ErrorCount. On a thread
-// that checks a base file ahead of the main one the entry goes to that file's journal, and
-// the main thread writes it in its turn.
-void LogFault(std::string_view message, int fieldNumber);
+// The run's check log, which only the main thread writes.
+class CheckLog {
+ public:
+  // Writes the entry of a fault in line lineNumber of the base file fileName. The run's first
+  // fault empties the log (FirstFault), later ones append; the log is open only here. Ends
+  // the run: 1 "Can't open file "vettrix.log"", with that file position, when it cannot be
+  // opened; the I/O code when a write or the close fails.
+  void Write(std::string_view entry, std::string_view fileName, std::int32_t lineNumber);
+  // True until the run has written its first entry.
+  bool FirstFault() const { return firstFault_; }
 
-// Writes an entry to the check log. The first fault of a run empties the log (FirstFault),
-// later ones append; the log is open only here, and only on the main thread. Ends the run:
-// 1 "Can't open file "vettrix.log"", with the file position, when it cannot be opened; the
-// I/O code when a write or the close fails.
-void WriteFaultEntry(std::string_view entry);
+ private:
+  bool firstFault_ = true;
+};
 
 }  // namespace checker

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "checker/settings.h"
+#include "checker/file_check.h"
+#include "checker/scan.h"
 #include "checker/test_support.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
@@ -29,67 +30,66 @@ TEST(FaultEntry, ThreeLinesWithAndWithoutAField) {
             "No CRC  #File: b.kvb  #Line: 1234567  #Parametr: <>\r\n    Line: \"\"\r\n\r\n");
 }
 
-class LogFaultTest : public testing::CheckerTest {
+// Faults of a line checked as the run checks it, shown and logged.
+class CheckLogTest : public testing::CheckerTest {
  protected:
-  void SetUp() override {
-    CheckerTest::SetUp();
-    text::KeepQuotes = true;
-    BaseFileName = "bases\\04_1999.kvb";
-    CurrentLine = "xyz File.zip \"Nice\" 0";
-    text::SplitFields(CurrentLine, true);
-    text::LineCount = 9;
-  }
+  CheckLog log_;
+  ShownCheck sink_{log_, "bases\\04_1999.kvb"};
+  FileCheck check_{"bases\\04_1999.kvb", CheckOptions{}, sink_};
+  // Three faults: the size, and both addresses missing.
+  const text::Text line_{"xyz File.zip \"Nice\" 0"};
 };
 
-TEST_F(LogFaultTest, FirstFaultEmptiesTheLogAndLaterOnesAppend) {
+TEST_F(CheckLogTest, FirstFaultEmptiesTheLogAndLaterOnesAppend) {
   Write("vettrix.log", "from an earlier run\r\n");
-  FirstFault = true;
-  LogFault("Invalid File Size", 3);
-  EXPECT_FALSE(FirstFault);
-  text::LineCount = 10;
-  LogFault("Current date less than previous", 0);
+  EXPECT_TRUE(log_.FirstFault());
+  check_.CheckLine(line_, 9);
+  EXPECT_FALSE(log_.FirstFault());
+  check_.CheckLine(text::Text("------ 20-04-1999 1x:00:00"), 10);
 
   EXPECT_EQ(Read("vettrix.log"),
             "Invalid File Size  #File: bases\\04_1999.kvb  #Line: 9  #Parametr: <0>\r\n"
             "    Line: \"xyz File.zip \"Nice\" 0\"\r\n"
             "\r\n"
-            "Current date less than previous  #File: bases\\04_1999.kvb  #Line: 10\r\n"
+            "Invalid Origin Address  #File: bases\\04_1999.kvb  #Line: 9  #Parametr: <>\r\n"
             "    Line: \"xyz File.zip \"Nice\" 0\"\r\n"
+            "\r\n"
+            "Invalid From Address  #File: bases\\04_1999.kvb  #Line: 9  #Parametr: <>\r\n"
+            "    Line: \"xyz File.zip \"Nice\" 0\"\r\n"
+            "\r\n"
+            " Time not valid   #File: bases\\04_1999.kvb  #Line: 10  #Parametr: <1X:00:00>\r\n"
+            "    Line: \"------ 20-04-1999 1x:00:00\"\r\n"
             "\r\n");
-  EXPECT_EQ(ErrorCount, 2);
-  EXPECT_EQ(text::LineCount, 10);  // the log is not a file that LineCount counts
+  EXPECT_EQ(check_.Counts(10), (FileCounts{10, 1, 1, 4}));
 }
 
-TEST_F(LogFaultTest, FieldIsShownAsSplit) {
-  FirstFault = true;
-  LogFault("Wrong FileName or not DOS FileName used", 1);
-  LogFault("Too long Description", 2);
+TEST_F(CheckLogTest, FieldIsShownAsSplit) {
+  check_.CheckLine(text::Text("xyz verylongname.zip \"Nice\" 0"), 1);
   const std::string log = Read("vettrix.log");
-  EXPECT_NE(log.find("#Parametr: <FILE.ZIP>\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("#Parametr: <\"Nice\">\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("#Parametr: <VERYLONGNAME.ZIP>\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("#Parametr: <0>\r\n"), std::string::npos) << log;
 }
 
-TEST_F(LogFaultTest, LogThatCannotBeOpenedEndsTheRunWithTheBaseFilePosition) {
+TEST_F(CheckLogTest, LogThatCannotBeOpenedEndsTheRunWithTheBaseFilePosition) {
   std::filesystem::create_directory(dir_ / "vettrix.log");
-  text::CurrentFileName = "bases\\04_1999.kvb";
-  FirstFault = true;
   try {
-    LogFault("Invalid File Size", 3);
-    ADD_FAILURE() << "LogFault returned";
+    check_.CheckLine(line_, 9);
+    ADD_FAILURE() << "the check went on";
   } catch (const platform::RunEnd& end) {
     EXPECT_EQ(end.exitCode, 1);
   }
   EXPECT_EQ(platform::console::TakeCaptured(),
-            "\n"
+            "\r Lines : 9      Sessions : 0      Files : 0      Errors : 0     \n"
             "ERROR:1  in file BASES\\04_1999.KVB  in line 9\n"
             "ERROR code mean: Can't open file \"vettrix.log\"\n"
             "\n");
-  EXPECT_EQ(ErrorCount, 0);
+  EXPECT_EQ(check_.Counts(9).errors, 0);
 }
 
-TEST_F(LogFaultTest, AppendingToALogRemovedDuringTheRunEndsIt) {
-  FirstFault = false;  // a fault was logged before, and the log has gone since
-  EXPECT_THROW(LogFault("Invalid File Size", 3), platform::RunEnd);
+TEST_F(CheckLogTest, AppendingToALogRemovedDuringTheRunEndsIt) {
+  log_.Write("first\r\n", "b.kvb", 1);
+  std::filesystem::remove(dir_ / "vettrix.log");  // the log has gone since the first fault
+  EXPECT_THROW(log_.Write("second\r\n", "b.kvb", 2), platform::RunEnd);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "vettrix.log"));
 }
 

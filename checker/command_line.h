@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -13,18 +14,26 @@ namespace checker {
 // one byte.
 constexpr int MaxArguments = 255;
 
-// Takes the arguments of main; later arguments beyond MaxArguments are not seen.
-void SetCommandLine(int argc, const char* const* argv);
+class CommandLine {
+ public:
+  // No argument after argument 0, which is empty.
+  CommandLine() = default;
+  // The arguments of main; arguments beyond MaxArguments are not seen.
+  CommandLine(int argc, const char* const* argv);
 
-int ArgumentCount();
-// Argument index (0 to ArgumentCount()); the empty text for any other index.
-const text::Text& Argument(int index);
+  int ArgumentCount() const { return static_cast<int>(arguments_.size()) - 1; }
+  // Argument index (0 to ArgumentCount()); the empty text for any other index.
+  const text::Text& Argument(int index) const;
 
-// True when some argument from 1 on equals switchText, both upper-cased (code page 437).
-bool SwitchPresent(std::string_view switchText);
+  // True when some argument from 1 on equals switchText, both upper-cased (code page 437).
+  bool SwitchPresent(std::string_view switchText) const;
 
-// The index (1 to 255) of the last argument that, upper-cased, begins with the upper-cased
-// prefix; 0 when none does or the prefix is empty.
-int SwitchPosition(std::string_view prefix);
+  // The index (1 to 255) of the last argument that, upper-cased, begins with the upper-cased
+  // prefix; 0 when none does or the prefix is empty.
+  int SwitchPosition(std::string_view prefix) const;
+
+ private:
+  std::vector<text::Text> arguments_ = std::vector<text::Text>(1);  // argument 0 always exists
+};
 
 }  // namespace checker

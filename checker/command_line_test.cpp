@@ -8,14 +8,14 @@
 namespace checker {
 namespace {
 
-void SetArguments(const std::vector<std::string>& arguments) {
+CommandLine Arguments(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"/usr/bin/vettrix"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  return CommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(CommandLine, SwitchPresentComparesWholeArgumentsIgnoringCase) {
-  SetArguments({"x.kvb", "/m", "/Cx", "-C:a.ini"});
+  const CommandLine line = Arguments({"x.kvb", "/m", "/Cx", "-C:a.ini"});
   struct Case {
     const char* switchText;
     bool present;
@@ -25,7 +25,7 @@ TEST(CommandLine, SwitchPresentComparesWholeArgumentsIgnoringCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switchText);
-    EXPECT_EQ(SwitchPresent(c.switchText), c.present);
+    EXPECT_EQ(line.SwitchPresent(c.switchText), c.present);
   }
 }
 
@@ -43,20 +43,22 @@ TEST(CommandLine, SwitchPositionGivesTheLastArgumentWithThePrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.size());
-    SetArguments(c.arguments);
-    EXPECT_EQ(SwitchPosition("-C:"), c.position);
+    EXPECT_EQ(Arguments(c.arguments).SwitchPosition("-C:"), c.position);
   }
-  SetArguments({"/A"});
-  EXPECT_EQ(SwitchPosition(""), 0);
+  EXPECT_EQ(Arguments({"/A"}).SwitchPosition(""), 0);
+  // No argument at all.
+  const CommandLine none;
+  EXPECT_EQ(none.ArgumentCount(), 0);
+  EXPECT_TRUE(none.Argument(0).Empty());
 }
 
 TEST(CommandLine, ArgumentsBeyondTheCountAreEmpty) {
-  SetArguments({"first"});
-  EXPECT_EQ(ArgumentCount(), 1);
-  EXPECT_EQ(Argument(0), "/usr/bin/vettrix");
-  EXPECT_EQ(Argument(1), "first");
-  EXPECT_TRUE(Argument(2).Empty());
-  EXPECT_TRUE(Argument(-1).Empty());
+  const CommandLine line = Arguments({"first"});
+  EXPECT_EQ(line.ArgumentCount(), 1);
+  EXPECT_EQ(line.Argument(0), "/usr/bin/vettrix");
+  EXPECT_EQ(line.Argument(1), "first");
+  EXPECT_TRUE(line.Argument(2).Empty());
+  EXPECT_TRUE(line.Argument(-1).Empty());
 }
 
 TEST(CommandLine, OnlyTheFirst255ArgumentsAndTheirFirst255CharactersAreSeen) {
@@ -65,11 +67,11 @@ TEST(CommandLine, OnlyTheFirst255ArgumentsAndTheirFirst255CharactersAreSeen) {
   arguments[254] = "-C:last.ini";  // argument 255
   arguments[255] = "-C:unseen.ini";
   arguments[299] = "/A";
-  SetArguments(arguments);
-  EXPECT_EQ(ArgumentCount(), 255);
-  EXPECT_EQ(Argument(1).Length(), 255u);
-  EXPECT_EQ(SwitchPosition("-C:"), 255);
-  EXPECT_FALSE(SwitchPresent("/A"));
+  const CommandLine line = Arguments(arguments);
+  EXPECT_EQ(line.ArgumentCount(), 255);
+  EXPECT_EQ(line.Argument(1).Length(), 255u);
+  EXPECT_EQ(line.SwitchPosition("-C:"), 255);
+  EXPECT_FALSE(line.SwitchPresent("/A"));
 }
 
 }  // namespace

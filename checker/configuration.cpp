@@ -10,33 +10,36 @@
 
 namespace checker {
 
-void ReadConfiguration() {
+void ReadConfiguration(RunSettings& settings) {
   text::TextFile config;
-  if (!text::OpenText(ConfigFileName, config, text::ModeRead)) {
-    text::FatalError(15, false, "Can't open kvra config file");
+  if (!text::OpenText(settings.ConfigFileName, config, text::ModeRead)) {
+    text::FatalError(15, text::ErrorPlace::Task(""), "Can't open kvra config file");
   }
   config.SkipByteOrderMark();
   platform::SpellAsTyped({}, {});
+  // Quotes are dropped from the values.
+  const text::SplitRules rules;
   text::Text line;
   while (text::NextLine(config, line, true) != 2) {
     if (line.Empty()) continue;
-    text::SplitFields(line, true);
-    const text::FieldText key = text::Fields[0];
-    const text::FieldText value = text::Fields[1];
+    const text::FieldSplit split = text::SplitFields(line, true, rules);
+    const text::FieldText key = split.Fields(0);
+    const text::FieldText value = split.Fields(1);
     if (key == "BASEPATH") {
-      BasePath = text::AddTrailingBackslash(value);
+      settings.BasePath = text::AddTrailingBackslash(value);
       // The value was upper-cased, and on the host two directories may differ in case alone:
       // the directory is found as the sysop typed it, while every text shows BasePath.
-      text::SplitFields(line, false);
-      platform::SpellAsTyped(BasePath, text::AddTrailingBackslash(text::Fields[1]));
+      const text::FieldSplit typed = text::SplitFields(line, false, rules);
+      platform::SpellAsTyped(settings.BasePath, text::AddTrailingBackslash(typed.Fields(1)));
     } else if (key == "BASEMASK") {
-      BaseMask = text::LowerText(value);
-      if (!calendar::IsValidBaseMask(BaseMask)) {
-        // LineCount is the configuration file's line: the report points at the bad line.
-        text::FatalError(1, true, "Base mask is not valid");
+      settings.BaseMask = text::LowerText(value);
+      if (!calendar::IsValidBaseMask(settings.BaseMask, settings.StartDate)) {
+        // The report points at the bad line.
+        text::FatalError(1, text::ErrorPlace::FileLine(config.Name(), config.LineCount()),
+                         "Base mask is not valid");
       }
     } else if (key == "NODESCINTIC") {
-      NullDescText = value.View();
+      settings.NullDescText = value.View();
     }
   }
   config.Close();

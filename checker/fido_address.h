@@ -6,10 +6,10 @@
 
 namespace checker {
 
-// True when address, split at runs of ":", "/" and ".", reads zone ":" net "/" node with an
-// optional "." point, each part a number text (values not range-checked; what follows the
-// point is not looked at). Fields, Separators and Delimiters of the line under check are as
-// they were before the call.
+// True when address, read as runs of ":", "/" and "." between its parts, reads zone ":" net
+// "/" node with an optional "." point, each part a number text (values not range-checked;
+// delimiters before the zone and whatever follows the point are not looked at). A double
+// quote is an ordinary character, which no number holds. Any thread may call it.
 bool IsFidoAddress(std::string_view address);
 
 }  // namespace checker

@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "checker/fido_address_by_split.h"
 #include "text/fields.h"
-#include "text/text_file.h"
 #include "text/text_test_print.h"
 
 namespace checker {
 namespace {
 
-class FidoAddressTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    text::StartTextUnit();
-    text::KeepQuotes = true;
-  }
-};
-
-TEST_F(FidoAddressTest, ZoneNetNodeAndAnOptionalPoint) {
+TEST(FidoAddressTest, ZoneNetNodeAndAnOptionalPoint) {
   struct Case {
     const char* text;
     bool isAddress;
@@ -35,32 +27,36 @@ TEST_F(FidoAddressTest, ZoneNetNodeAndAnOptionalPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(IsFidoAddress(c.text), c.isAddress);
+    EXPECT_EQ(IsFidoAddressBySplit(c.text), c.isAddress);
   }
 }
 
-TEST_F(FidoAddressTest, TheFieldsOfTheLineUnderCheckSurvive) {
-  const char* line = " XYZ file.zip \"a b\" 1024 2:345/6 2:345/6.7";
-  const std::int16_t last = text::SplitFields(line, true);
-  std::vector<std::string> fieldsBefore;
-  for (int k = 0; k <= text::MaxFieldIndex; ++k) fieldsBefore.push_back(text::Fields[k].Str());
-  const text::Text delimitersBefore = text::Delimiters;
-  std::vector<std::string> separatorsBefore;
-  for (int k = -1; k <= text::MaxFieldIndex; ++k)
-    separatorsBefore.push_back(text::Separators[k].Str());
-
-  // The address passed is itself one of the fields, as in the checks.
-  EXPECT_TRUE(IsFidoAddress(text::Fields[4]));
-  EXPECT_TRUE(IsFidoAddress(text::Fields[5]));
-
-  EXPECT_EQ(last, 5);
-  for (int k = 0; k <= text::MaxFieldIndex; ++k) {
-    EXPECT_EQ(text::Fields[k], fieldsBefore[static_cast<std::size_t>(k)]) << k;
+TEST(FidoAddressTest, ReadsEveryTextAsTheSplitAtItsDelimitersDoes) {
+  // Texts of the characters that matter to an address, of every length up to 255 and more.
+  const std::string alphabet = "0123456789:/.\" +-$aFx";
+  std::uint32_t seed = 2024;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int addresses = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t length = round % 100 == 0 ? 250 + next() % 20 : next() % 16;
+    // Mostly the shape of an address, with a character changed now and then.
+    const char* shapes[] = {"2:345/6", "2:345/6.7", "$1F:+2/-3.4", "::1/2/3.."};
+    text = shapes[next() % 4];
+    while (text.size() < length) text += alphabet[next() % alphabet.size()];
+    if (next() % 2 == 0 && !text.empty())
+      text[next() % text.size()] = alphabet[next() % alphabet.size()];
+    SCOPED_TRACE(text);
+    const bool expected = IsFidoAddressBySplit(text);
+    ASSERT_EQ(IsFidoAddress(text), expected);
+    addresses += expected ? 1 : 0;
   }
-  EXPECT_EQ(text::Delimiters, delimitersBefore);
-  for (int k = -1; k <= text::MaxFieldIndex; ++k) {
-    EXPECT_EQ(text::Separators[k], separatorsBefore[static_cast<std::size_t>(k + 1)]) << k;
-  }
-  EXPECT_EQ(text::SavedFieldsDepth(), 0u);
+  // Both answers came up often.
+  EXPECT_GT(addresses, 2000);
+  EXPECT_LT(addresses, 18000);
 }
 
 }  // namespace

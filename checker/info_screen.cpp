@@ -61,11 +61,11 @@ std::vector<std::string> InfoScreenLines(std::string_view masterFileName) {
   };
 }
 
-void ShowInfoScreen() {
-  const std::string master = MasterFileName(Argument(0));
+void ShowInfoScreen(const CommandLine& commandLine) {
+  const std::string master = MasterFileName(commandLine.Argument(0));
   bool asked = false;
-  for (int i = 1; i <= ArgumentCount(); ++i) {
-    if (Argument(i) == "@info") asked = true;
+  for (int i = 1; i <= commandLine.ArgumentCount(); ++i) {
+    if (commandLine.Argument(i) == "@info") asked = true;
   }
   if (!asked) return;
   platform::console::ClearWindow();

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/command_line.h"
+
 // The info box, shown before the work when the command line holds "@info".
 
 namespace checker {
@@ -16,6 +18,6 @@ std::vector<std::string> InfoScreenLines(std::string_view masterFileName);
 
 // When some argument is exactly "@info" (case matters): clears the screen, writes the box
 // and "Press any key...", and waits for a key. Otherwise does nothing.
-void ShowInfoScreen();
+void ShowInfoScreen(const CommandLine& commandLine);
 
 }  // namespace checker

@@ -83,7 +83,7 @@ TEST_F(ShowInfoScreenTest, ShownOnlyForTheExactKeyword) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.size() > 0 ? c.arguments.back() : "none");
     SetArguments(c.arguments);
-    ShowInfoScreen();
+    ShowInfoScreen(commandLine_);
     const std::string console = platform::console::TakeCaptured();
     if (c.shown) {
       std::string box;

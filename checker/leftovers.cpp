@@ -3,7 +3,6 @@
 #include <string>
 
 #include "checker/repair.h"
-#include "checker/settings.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -25,7 +24,7 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
 
 void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& leftovers) {
   const bool remove = leftovers.clearAway;
-  const std::string_view directory = platform::DirectoryPart(BaseFileName.View());
+  const std::string_view directory = platform::DirectoryPart(baseFile.Name().View());
   for (const std::string& copy : leftovers.found.CopiesBeside(baseFile.Reader())) {
     std::string name(directory);
     name.append(copy);
@@ -36,7 +35,7 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
     }
     ShowLeftover(name, "an unfinished repaired copy", remove);
   }
-  const text::Text temporaryName = ChangeExtension(BaseFileName.View(), "kvx");
+  const text::Text temporaryName = ChangeExtension(baseFile.Name().View(), "kvx");
   if (platform::IsSameFile(baseFile.Reader(), temporaryName.View())) {
     if (remove) {
       if (int removed = platform::RemoveSecondName(baseFile.Reader(), temporaryName.View());

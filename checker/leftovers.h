@@ -18,7 +18,7 @@ struct RepairLeftovers {
   bool clearAway = false;
 };
 
-// One line for each thing left beside the base file that baseFile has open (on BaseFileName),
+// One line for each thing left beside the base file that baseFile has open (by its name),
 // shown after its header. Where the run may clear them away, each is removed as well;
 // otherwise the line says that a repair removes it. A removal that fails ends the run with
 // the I/O code (run-time error report).

@@ -24,42 +24,44 @@ std::string_view LastMonthPicture(std::string_view line) {
   return "m yyyy";
 }
 
-void ParseOptions() {
-  const int configPosition = SwitchPosition("-C:");
+void ParseOptions(const CommandLine& commandLine, RunSettings& settings) {
+  const int configPosition = commandLine.SwitchPosition("-C:");
   if (configPosition > 0) {
-    const std::string_view option = Argument(configPosition).View();
-    ConfigFileName = option.substr(3);  // the name keeps the case it was typed in
+    const std::string_view option = commandLine.Argument(configPosition).View();
+    settings.ConfigFileName = option.substr(3);  // the name keeps the case it was typed in
   }
-  ReadConfiguration();
+  ReadConfiguration(settings);
 
-  if (SwitchPresent("/L") || SwitchPresent("/M")) {
-    SelectMonthBase();
+  if (commandLine.SwitchPresent("/L") || commandLine.SwitchPresent("/M")) {
+    SelectMonthBase(commandLine, settings);
   } else {
-    BaseFileName = Argument(1);
+    settings.BaseFileName = commandLine.Argument(1);
   }
-  if (SwitchPresent("/A")) {
-    BaseFileName = BasePath + "*.kvb";
-    CheckAll = true;
+  if (commandLine.SwitchPresent("/A")) {
+    settings.BaseFileName = settings.BasePath + "*.kvb";
+    settings.CheckAll = true;
   }
-  if (SwitchPresent("/C")) QuietNoCrc = true;
-  if (SwitchPresent("/F")) FixNullDesc = true;
+  if (commandLine.SwitchPresent("/C")) settings.QuietNoCrc = true;
+  if (commandLine.SwitchPresent("/F")) settings.FixNullDesc = true;
 }
 
-void SelectMonthBase() {
-  if (SwitchPresent("/M")) {
-    BaseFileName = BasePath + calendar::ClockDateText(BaseMask) + ".kvb";
+void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
+  if (commandLine.SwitchPresent("/M")) {
+    settings.BaseFileName = settings.BasePath + calendar::ClockDateText(settings.BaseMask) + ".kvb";
     return;
   }
   text::TextFile lastMonth;
-  if (!text::OpenText(BasePath + "lastmon", lastMonth, text::ModeRead)) {
-    text::FatalError(16, false, "Can't open lasmonth file");
+  if (!text::OpenText(settings.BasePath + "lastmon", lastMonth, text::ModeRead)) {
+    text::FatalError(16, text::ErrorPlace::Task(""), "Can't open lasmonth file");
   }
   lastMonth.SkipByteOrderMark();
   // Only the first line counts, whatever it holds; an empty file reads as an empty line.
   text::Text line;
   text::NextLine(lastMonth, line, false);
-  const calendar::DayNumber month = calendar::DayFromText(LastMonthPicture(line), line);
-  BaseFileName = BasePath + calendar::FormatDatePicture(BaseMask, month) + ".kvb";
+  const calendar::DayNumber month =
+      calendar::DayFromText(LastMonthPicture(line), line, settings.StartDate);
+  settings.BaseFileName =
+      settings.BasePath + calendar::FormatDatePicture(settings.BaseMask, month) + ".kvb";
   lastMonth.Close();
 }
 

@@ -28,7 +28,7 @@ class OptionsTest : public testing::CheckerTest {
   // The exit code of a run that ParseOptions ends, and the console it leaves.
   int ParseEnding(std::string& console) {
     try {
-      ParseOptions();
+      ParseOptions(commandLine_, settings_);
     } catch (const platform::RunEnd& end) {
       console = platform::console::TakeCaptured();
       return end.exitCode;
@@ -56,26 +56,26 @@ TEST_F(OptionsTest, BaseFileNameFollowsTheSwitchPrecedence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baseFileName);
-    ResetRunSettings();
+    ResetSettings();
     SetArguments(c.arguments);
-    ParseOptions();
-    EXPECT_EQ(BaseFileName, c.baseFileName);
-    EXPECT_EQ(CheckAll, c.checkAll);
+    ParseOptions(commandLine_, settings_);
+    EXPECT_EQ(settings_.BaseFileName, c.baseFileName);
+    EXPECT_EQ(settings_.CheckAll, c.checkAll);
   }
 }
 
 TEST_F(OptionsTest, FlagsAreSetByTheirSwitchesAnywhere) {
   SetArguments({"x.kvb", "/f", "/c"});
-  ParseOptions();
-  EXPECT_TRUE(QuietNoCrc);
-  EXPECT_TRUE(FixNullDesc);
-  EXPECT_FALSE(CheckAll);
+  ParseOptions(commandLine_, settings_);
+  EXPECT_TRUE(settings_.QuietNoCrc);
+  EXPECT_TRUE(settings_.FixNullDesc);
+  EXPECT_FALSE(settings_.CheckAll);
 
-  ResetRunSettings();
+  ResetSettings();
   SetArguments({"x.kvb"});
-  ParseOptions();
-  EXPECT_FALSE(QuietNoCrc);
-  EXPECT_FALSE(FixNullDesc);
+  ParseOptions(commandLine_, settings_);
+  EXPECT_FALSE(settings_.QuietNoCrc);
+  EXPECT_FALSE(settings_.FixNullDesc);
 }
 
 TEST_F(OptionsTest, TheLastConfigOptionNamesTheFileAsTyped) {
@@ -94,11 +94,11 @@ TEST_F(OptionsTest, TheLastConfigOptionNamesTheFileAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configFileName);
-    ResetRunSettings();
+    ResetSettings();
     SetArguments(c.arguments);
-    ParseOptions();
-    EXPECT_EQ(ConfigFileName, c.configFileName);
-    EXPECT_EQ(BasePath, c.basePath);
+    ParseOptions(commandLine_, settings_);
+    EXPECT_EQ(settings_.ConfigFileName, c.configFileName);
+    EXPECT_EQ(settings_.BasePath, c.basePath);
   }
 }
 
@@ -136,10 +136,10 @@ TEST_F(OptionsTest, LastMonthLineIsReadAsMYyyyOrMmYyyy) {
     SCOPED_TRACE(c.lastmon);
     Write("bases/lastmon", c.lastmon);
     Write("kvra.ini", std::string("BASEPATH bases\r\nBASEMASK ") + c.mask + "\r\n");
-    ResetRunSettings();
+    ResetSettings();
     SetArguments({"/L"});
-    ParseOptions();
-    EXPECT_EQ(BaseFileName, c.baseFileName);
+    ParseOptions(commandLine_, settings_);
+    EXPECT_EQ(settings_.BaseFileName, c.baseFileName);
   }
 }
 
@@ -168,18 +168,18 @@ TEST_F(OptionsTest, AByteOrderMarkBeforeTheConfigurationIsPassedOver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     Write("kvra.ini", c.config);
-    ResetRunSettings();
+    ResetSettings();
     SetArguments({"x"});
-    ParseOptions();
-    EXPECT_EQ(BasePath, c.basePath);
+    ParseOptions(commandLine_, settings_);
+    EXPECT_EQ(settings_.BasePath, c.basePath);
   }
 }
 
 TEST_F(OptionsTest, CurrentMonthIsWrittenByTheMaskWithMonthNames) {
   Write("kvra.ini", "BASEMASK mmm_yyyy\r\n");
   SetArguments({"/M"});
-  ParseOptions();
-  EXPECT_EQ(BaseFileName, "Dec_2024.kvb");
+  ParseOptions(commandLine_, settings_);
+  EXPECT_EQ(settings_.BaseFileName, "Dec_2024.kvb");
 }
 
 TEST_F(OptionsTest, MissingLastMonthFileEndsTheRunWith16) {
@@ -217,13 +217,12 @@ TEST_F(OptionsTest, ConfigurationKeysAndValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     Write("kvra.ini", c.config);
-    ResetRunSettings();
-    ReadConfiguration();
-    EXPECT_EQ(BasePath, c.basePath);
-    EXPECT_EQ(BaseMask, c.baseMask);
-    EXPECT_EQ(NullDescText, c.nullDescText);
+    ResetSettings();
+    ReadConfiguration(settings_);
+    EXPECT_EQ(settings_.BasePath, c.basePath);
+    EXPECT_EQ(settings_.BaseMask, c.baseMask);
+    EXPECT_EQ(settings_.NullDescText, c.nullDescText);
   }
-  EXPECT_FALSE(text::KeepQuotes);
 }
 
 TEST_F(OptionsTest, InvalidBaseMaskEndsTheRunAtItsLine) {

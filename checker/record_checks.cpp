@@ -6,9 +6,8 @@
 #include "calendar/date_picture.h"
 #include "calendar/day_numbers.h"
 #include "calendar/time_picture.h"
-#include "checker/check_log.h"
 #include "checker/fido_address.h"
-#include "checker/settings.h"
+#include "checker/file_check.h"
 #include "text/fields.h"
 #include "text/strings.h"
 
@@ -32,61 +31,65 @@ bool IsValidCrc(std::string_view crc) {
   return text::TextToLong(std::string_view(hex, crc.size() + 1), value);
 }
 
-void CheckSessionLine() {
-  using text::Fields;
-  if (LastFieldIndex < 2) LogFault(" Date and/or Time not present", 0);
+void CheckSessionLine(FileCheck& check, const text::FieldSplit& split) {
+  if (check.LastFieldIndex() < 2) check.LogFault(" Date and/or Time not present", 0, split);
 
   calendar::DMY date;
-  if (!calendar::ParseDatePicture("DD-MM-YYYY", Fields[1], date)) LogFault(" Date not valid ", 1);
+  if (!calendar::ParseDatePicture("DD-MM-YYYY", split.Fields(1), check.Options().startDate, date))
+    check.LogFault(" Date not valid ", 1, split);
 
   calendar::HMS time;
-  if (!calendar::ParseTimePicture("HH:MM:SS", Fields[2], time)) LogFault(" Time not valid ", 2);
+  if (!calendar::ParseTimePicture("HH:MM:SS", split.Fields(2), time))
+    check.LogFault(" Time not valid ", 2, split);
 
   const calendar::DayNumber day = calendar::DayFromDMY(date.day, date.month, date.year);
-  if (day < LastSessionDay) {
-    LogFault("Current date less than previous", 0);
+  if (day < check.LastSessionDay()) {
+    check.LogFault("Current date less than previous", 0, split);
   } else {
-    LastSessionDay = day;
+    check.SetLastSessionDay(day);
   }
 
-  const std::string_view mark = Fields[3].View();
+  const std::string_view mark = split.Fields(3).View();
   if (mark.empty()) {
-    WriterVersion = 0;
+    check.SetWriterVersion(0);
   } else {
     // Characters 3 and 4 of the mark. A failed reading leaves the position where it
     // stopped (1 or 2), which is below every version that has a CRC.
     std::uint16_t version = 0;
     text::TextToWord16(mark.substr(std::min<std::size_t>(2, mark.size()), 2), version);
-    WriterVersion = version;
+    check.SetWriterVersion(version);
   }
 }
 
-void CheckFileLine() {
-  using text::Fields;
-  if (Fields[1].Length() > MaxFileNameLength) {
-    LogFault("Wrong FileName or not DOS FileName used", 1);
+void CheckFileLine(FileCheck& check, const text::FieldSplit& split) {
+  if (split.Fields(1).Length() > MaxFileNameLength) {
+    check.LogFault("Wrong FileName or not DOS FileName used", 1, split);
   }
-  if (Fields[2].Length() > MaxDescriptionLength) LogFault("Too long Description", 2);
-  if (!FixNullDesc && Fields[2] == "\"\"") LogFault("Null Description", 2);
+  if (split.Fields(2).Length() > MaxDescriptionLength)
+    check.LogFault("Too long Description", 2, split);
+  if (!check.Options().fixNullDesc && split.Fields(2) == "\"\"")
+    check.LogFault("Null Description", 2, split);
 
   std::int32_t size = 0;
-  if (!text::TextToLong(Fields[3], size) || size == 0 || size < -2) {
-    LogFault("Invalid File Size", 3);
+  if (!text::TextToLong(split.Fields(3), size) || size == 0 || size < -2) {
+    check.LogFault("Invalid File Size", 3, split);
   }
-  if (!IsFidoAddress(Fields[4])) LogFault("Invalid Origin Address", 4);
-  if (!IsFidoAddress(Fields[5])) LogFault("Invalid From Address", 5);
+  if (!IsFidoAddress(split.Fields(4))) check.LogFault("Invalid Origin Address", 4, split);
+  if (!IsFidoAddress(split.Fields(5))) check.LogFault("Invalid From Address", 5, split);
 
-  if (WriterVersion < FirstVersionWithCrc) return;
-  if (QuietNoCrc) {
-    if (!Fields[6].Empty() && !IsValidCrc(Fields[6])) LogFault("Invalid CRC", 6);
+  if (check.WriterVersion() < FirstVersionWithCrc) return;
+  if (check.Options().quietNoCrc) {
+    if (!split.Fields(6).Empty() && !IsValidCrc(split.Fields(6)))
+      check.LogFault("Invalid CRC", 6, split);
     return;
   }
-  if (Fields[6].Empty()) {
-    LogFault("No CRC", 6);
-  } else if (!IsValidCrc(Fields[6])) {
-    LogFault("Invalid CRC", 6);
+  if (split.Fields(6).Empty()) {
+    check.LogFault("No CRC", 6, split);
+  } else if (!IsValidCrc(split.Fields(6))) {
+    check.LogFault("Invalid CRC", 6, split);
   }
-  if (!Fields[7].Empty() && Fields[7] != "-$D") LogFault("Invalid Dupe sign", 7);
+  if (!split.Fields(7).Empty() && split.Fields(7) != "-$D")
+    check.LogFault("Invalid Dupe sign", 7, split);
 }
 
 }  // namespace checker

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "checker/file_check.h"
 #include "checker/scan.h"
-#include "checker/settings.h"
 #include "checker/test_support.h"
 #include "text/fields.h"
 #include "text/text_file.h"
@@ -27,19 +29,31 @@ class RecordChecksTest : public testing::CheckerTest {
  protected:
   void SetUp() override {
     CheckerTest::SetUp();
-    text::KeepQuotes = true;
-    FirstFault = true;
-    BaseFileName = "b.kvb";
+    options_.startDate = clock_.Start();
+    NewFile();
   }
+
+  // A fresh check of a base file, with a fresh check log, under options_, the writer version
+  // carried in being version.
+  void NewFile(std::uint16_t version = 0) {
+    std::filesystem::remove(dir_ / "vettrix.log");
+    check_.reset();
+    sink_.reset();
+    log_ = std::make_unique<CheckLog>();
+    sink_ = std::make_unique<ShownCheck>(*log_, "b.kvb");
+    CheckState start;
+    start.writerVersion = version;
+    check_ = std::make_unique<FileCheck>("b.kvb", options_, *sink_, start);
+    lines_ = 0;
+  }
+
+  const FileCheck& check() const { return *check_; }
+  FileCounts Counts() const { return check_->Counts(lines_); }
 
   // The faults logged for lines, read in order as lines 1, 2, ... of one base file: one
   // "<line number> <message>" per entry, followed by " <field>" when the entry names one.
   Faults Check(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      ++text::LineCount;
-      CurrentLine = line;
-      CheckCurrentLine();
-    }
+    for (const std::string& line : lines) check_->CheckLine(text::Text(line), ++lines_);
     Faults faults;
     const std::string log = Read("vettrix.log");
     std::size_t at = 0;
@@ -60,6 +74,12 @@ class RecordChecksTest : public testing::CheckerTest {
   Faults CheckAfter(const std::string& session, const std::string& line) {
     return Check({session, line});
   }
+
+  CheckOptions options_;
+  std::unique_ptr<CheckLog> log_;
+  std::unique_ptr<ShownCheck> sink_;
+  std::unique_ptr<FileCheck> check_;
+  std::int32_t lines_ = 0;
 };
 
 TEST_F(RecordChecksTest, FileLineChecksFromWriterVersionFive) {
@@ -104,12 +124,9 @@ TEST_F(RecordChecksTest, FileLineChecksFromWriterVersionFive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::filesystem::remove(dir_ / "vettrix.log");
-    FirstFault = true;
-    ResetFileCounters();
-    text::LineCount = 0;
+    NewFile();
     EXPECT_EQ(CheckAfter(Session10, c.line), c.faults);
-    EXPECT_EQ(ErrorCount, static_cast<std::int32_t>(c.faults.size()));
+    EXPECT_EQ(Counts().errors, static_cast<std::int32_t>(c.faults.size()));
   }
 }
 
@@ -131,23 +148,25 @@ TEST_F(RecordChecksTest, CrcAndDupeSignByVersionAndQuietNoCrc) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.session + " / " + c.line);
-    std::filesystem::remove(dir_ / "vettrix.log");
-    FirstFault = true;
-    ResetFileCounters();
-    text::LineCount = 0;
-    QuietNoCrc = c.quietNoCrc;
+    options_.quietNoCrc = c.quietNoCrc;
+    NewFile();
     EXPECT_EQ(CheckAfter(c.session, c.line), c.faults);
   }
 }
 
 TEST_F(RecordChecksTest, NullDescriptionIsNotReportedUnderFix) {
-  FixNullDesc = true;
+  options_.fixNullDesc = true;
+  NewFile();
   EXPECT_EQ(CheckAfter(Session10, "XYZ f \"\" 1 2:345/6 2:345/6 1"), Faults{});
 }
 
 TEST_F(RecordChecksTest, FileLinesBeforeAnySessionAreJudgedByVersionZero) {
   EXPECT_EQ(Check({"XYZ f d 1 2:345/6 2:345/6"}), Faults{});
-  EXPECT_EQ(WriterVersion, 0);
+  EXPECT_EQ(check().WriterVersion(), 0);
+  EXPECT_FALSE(check().State().versionSet);
+  // Or by the version carried in from the file before.
+  NewFile(5);
+  EXPECT_EQ(Check({"XYZ f d 1 2:345/6 2:345/6"}), Faults{"1 No CRC <>"});
 }
 
 TEST_F(RecordChecksTest, WriterVersionFromCharactersThreeAndFourOfTheMark) {
@@ -160,9 +179,10 @@ TEST_F(RecordChecksTest, WriterVersionFromCharactersThreeAndFourOfTheMark) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
-    WriterVersion = 999;
+    NewFile(999);
     Check({std::string("------ 20-04-1999 10:15:00 ") + c.mark});
-    EXPECT_EQ(WriterVersion, c.version);
+    EXPECT_EQ(check().WriterVersion(), c.version);
+    EXPECT_TRUE(check().State().versionSet);
   }
 }
 
@@ -184,10 +204,7 @@ TEST_F(RecordChecksTest, SessionDateAndTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::filesystem::remove(dir_ / "vettrix.log");
-    FirstFault = true;
-    ResetFileCounters();
-    text::LineCount = 0;
+    NewFile();
     EXPECT_EQ(Check({c.line}), c.faults);
   }
 }
@@ -197,13 +214,13 @@ TEST_F(RecordChecksTest, SessionDatesMustNotGoBack) {
                    "------ 10-04-1999 10:00:00", "------ 15-04-1999 10:00:00",
                    "------ 21-04-1999 10:00:00"}),
             (Faults{"3 Current date less than previous", "4 Current date less than previous"}));
-  EXPECT_EQ(LastSessionDay, calendar::DayFromDMY(21, 4, 1999));
+  EXPECT_EQ(check().LastSessionDay(), calendar::DayFromDMY(21, 4, 1999));
 }
 
 TEST_F(RecordChecksTest, ADateOfTheWrongLengthCountsAsTheFirstOfTheStartMonth) {
   // The clock of these tests stands in December 2024.
   Check({"------ 1-1-1999 10:15:00"});
-  EXPECT_EQ(LastSessionDay, calendar::DayFromDMY(1, 12, 2024));
+  EXPECT_EQ(check().LastSessionDay(), calendar::DayFromDMY(1, 12, 2024));
   EXPECT_EQ(Check({"------ 20-04-1999 10:00:00"}), (Faults{"2 Current date less than previous"}));
 }
 
@@ -214,9 +231,7 @@ TEST_F(RecordChecksTest, OnlyLinesWithFieldsAreCountedDrawnAndChecked) {
   EXPECT_EQ(Check({"", "   ", "\t", " ,;=\t", Session10, Clean, "x"}),
             (Faults{"7 Invalid File Size <>", "7 Invalid Origin Address <>",
                     "7 Invalid From Address <>", "7 No CRC <>"}));
-  EXPECT_EQ(SessionCount, 1);
-  EXPECT_EQ(FileCount, 2);
-  EXPECT_EQ(ErrorCount, 4);
+  EXPECT_EQ(Counts(), (FileCounts{7, 1, 2, 4}));
   const std::string console = platform::console::TakeCaptured();
   EXPECT_EQ(std::count(console.begin(), console.end(), '\r'), 3);
   // Each redraw shows the counters as they stood before the line's own checks.

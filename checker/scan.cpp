@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "checker/check_journal.h"
 #include "checker/leftovers.h"
-#include "checker/record_checks.h"
 #include "checker/repair.h"
 #include "checker/scan_ahead.h"
 #include "checker/settings.h"
@@ -16,81 +14,69 @@
 #include "platform/ending_signals.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
-#include "text/fields.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
 namespace checker {
 
-namespace {
+void ShownCheck::Totals(const FileCounts& counts) { ShowTotals(counts); }
 
-constexpr std::string_view SessionMark = "------";
-
-}  // namespace
-
-void CheckCurrentLine() {
-  // A line of delimiters only holds no record: it is passed over like an empty line, so that
-  // a stray blank line does not bury the real faults under invented ones.
-  if (CurrentLine.Empty()) return;
-  LastFieldIndex = text::SplitFields(CurrentLine, true);
-  if (LastFieldIndex < 0) return;
-  const bool sessionLine = text::Fields[0] == SessionMark;
-  // A file checked ahead of its turn draws its totals lines in its turn, from its journal.
-  if (Journal != nullptr) {
-    Journal->CountedLine(sessionLine);
-  } else {
-    ShowTotals();
-  }
-  if (sessionLine) {
-    CheckSessionLine();
-    ++SessionCount;
-  } else {
-    ++FileCount;
-    CheckFileLine();
-  }
+void ShownCheck::Fault(std::string_view entry, std::int32_t lineNumber) {
+  log_.Write(entry, fileName_, lineNumber);
 }
 
-void ShowBaseHeader() {
+void ShowBaseHeader(std::string_view name) {
   platform::console::WriteLine();
   platform::console::Write("Checking base : ");
-  platform::console::WriteLine(text::UpperText(BaseFileName));
+  platform::console::WriteLine(text::UpperText(name));
   platform::console::WriteLine();
-  ResetFileCounters();
 }
 
-void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers) {
-  text::CurrentTask = "Open base file";
-  if (!text::OpenText(BaseFileName, baseFile, text::ModeRead)) {
-    text::FatalError(1, false, "Can't open base file");
+void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
+                  const RepairLeftovers& leftovers) {
+  if (!text::OpenText(name, baseFile, text::ModeRead)) {
+    text::FatalError(1, text::ErrorPlace::Task("Open base file"), "Can't open base file");
   }
   ShowRepairLeftovers(baseFile, leftovers);
 }
 
-void ShowBaseEnd() {
-  ShowTotals();
+void ShowBaseEnd(const FileCounts& counts) {
+  ShowTotals(counts);
   platform::console::WriteLine();
   platform::console::WriteLine();
   platform::console::WriteLine("Base check complete.");
 }
 
-void ScanBaseFile(const RepairLeftovers& leftovers) {
-  ShowBaseHeader();
+void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run) {
+  ShowBaseHeader(name);
   text::TextFile baseFile;
-  OpenBaseFile(baseFile, leftovers);
-  CheckOpenBaseFile(baseFile);
+  OpenBaseFile(name, baseFile, leftovers);
+  CheckOpenBaseFile(baseFile, run);
 }
 
-void CheckOpenBaseFile(text::TextFile& baseFile) {
+void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run) {
+  text::Text line;
+  while (text::NextLine(baseFile, line, true) != 2) check.CheckLine(line, baseFile.LineCount());
+  baseFile.Close();
+  if (check.State().versionSet) run.writerVersion = check.WriterVersion();
+  ShowBaseEnd(check.Counts(baseFile.LineCount()));
+}
+
+void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
   BaseRepair repair;
   try {
     try {
       // Under /F the repair takes the file over before its first line is read: every line
       // read goes to its copy as well.
-      if (FixNullDesc) repair.Begin(baseFile, BaseFileName, NullDescText);
+      if (run.settings.FixNullDesc) {
+        repair.Begin(baseFile, baseFile.Name(), run.settings.NullDescText);
+      }
 
-      while (text::NextLine(baseFile, CurrentLine, true) != 2) CheckCurrentLine();
-      baseFile.Close();
-      ShowBaseEnd();
+      ShownCheck shown(run.log, baseFile.Name());
+      CheckState start;
+      start.writerVersion = run.writerVersion;
+      FileCheck check(baseFile.Name(), run.options, shown, start);
+      CheckRestOfBaseFile(baseFile, check, run);
 
       if (repair.Active()) repair.Finish();
     } catch (const std::bad_alloc&) {
@@ -109,23 +95,26 @@ void CheckOpenBaseFile(text::TextFile& baseFile) {
   platform::console::Flush();
 }
 
-bool CheckSelectedBases(bool directoryHeldAlone) {
+bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run) {
+  const RunSettings& settings = run.settings;
   const RepairLeftovers leftovers{
-      platform::ReplacementLeftovers(platform::DirectoryPart(BaseFileName.View())),
-      FixNullDesc && directoryHeldAlone};
+      platform::ReplacementLeftovers(platform::DirectoryPart(settings.BaseFileName.View())),
+      settings.FixNullDesc && directoryHeldAlone};
   platform::DirectorySearch search;
-  int found = search.FindFirst(BaseFileName, 0);  // ordinary files only
+  int found = search.FindFirst(settings.BaseFileName, 0);  // ordinary files only
   const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.
-  if (CheckAll && !FixNullDesc && found == platform::DosOk &&
-      CheckFoundBasesAhead(search, leftovers)) {
+  if (settings.CheckAll && !settings.FixNullDesc && found == platform::DosOk &&
+      CheckFoundBasesAhead(search, leftovers, run)) {
     return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
-    if (CheckAll && entryFound) BaseFileName = BasePath + search.Entry().name;
-    ScanBaseFile(leftovers);
+    const text::Text name = settings.CheckAll && entryFound
+                                ? settings.BasePath + search.Entry().name
+                                : settings.BaseFileName;
+    ScanBaseFile(name, leftovers, run);
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
   return anyBase;

@@ -1,11 +1,40 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "checker/check_log.h"
+#include "checker/file_check.h"
 #include "checker/leftovers.h"
+#include "checker/settings.h"
 #include "text/text_file.h"
 
-// The run over the selected base files.
+// The run over the selected base files, on the main thread.
 
 namespace checker {
+
+// The run's own state, which only the main thread touches: its settings, its check log, the
+// settings the checks read, and the writer version that one base file carries into the next.
+struct CheckRun {
+  const RunSettings& settings;
+  CheckLog& log;
+  CheckOptions options;
+  std::uint16_t writerVersion = 0;
+};
+
+// The sink of a check shown as it goes: the totals lines drawn on the console, the fault
+// entries written to the run's check log.
+class ShownCheck : public CheckSink {
+ public:
+  // The check of the base file fileName.
+  ShownCheck(CheckLog& log, std::string_view fileName) : log_(log), fileName_(fileName) {}
+  void Totals(const FileCounts& counts) override;
+  void Fault(std::string_view entry, std::int32_t lineNumber) override;
+
+ private:
+  CheckLog& log_;
+  text::Text fileName_;
+};
 
 // Checks every base file that BaseFileName selects: with CheckAll every ordinary file that
 // matches the pattern (BasePath + the name found), otherwise BaseFileName as it stands once
@@ -13,30 +42,29 @@ namespace checker {
 // where its open then fails. Gives whether any base file was checked: false when the search
 // found none. directoryHeldAlone: the run holds its base directory's lock (exclusive under
 // /F), so that a repair may clear away what interrupted ones left.
-bool CheckSelectedBases(bool directoryHeldAlone);
+bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run);
 
-// Splits, counts and checks CurrentLine, just read from the base file: an empty line or one of
-// delimiters only is passed over; otherwise the totals line is redrawn and the line is checked
-// as a session line (field 0 "------") or a file line.
-void CheckCurrentLine();
-
-// Checks the base file BaseFileName: its header, what an interrupted repair left beside it
+// Checks the base file name: its header, what an interrupted repair left beside it
 // (leftovers, found once for the run's base directory), every line with its checks and the
 // redrawn totals line, the final totals and "Base check complete.". Ends the run with 1
 // "Can't open base file" when it cannot be opened.
-void ScanBaseFile(const RepairLeftovers& leftovers);
+void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run);
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
-// The header of the check of BaseFileName, with the file's counters set to 0.
-void ShowBaseHeader();
-// Opens BaseFileName and shows what an interrupted repair left beside it (under /F removing
+// The header of the check of the base file name.
+void ShowBaseHeader(std::string_view name);
+// Opens the base file name and shows what an interrupted repair left beside it (under /F removing
 // it); ends the run with 1 "Can't open base file" when it cannot be opened.
-void OpenBaseFile(text::TextFile& baseFile, const RepairLeftovers& leftovers);
+void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
+                  const RepairLeftovers& leftovers);
 // Checks every line of the open base file (under /F with the repair), closes it and shows
 // its end. Whatever ends the run during a repair, the base file keeps what it held, and a
 // line says so (unless a signal ends the run).
-void CheckOpenBaseFile(text::TextFile& baseFile);
+void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run);
+// Checks the lines of the open base file from where it stands to its end with check, closes
+// it and shows its end; the run carries the file's writer version on.
+void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run);
 // The final totals line and "Base check complete.".
-void ShowBaseEnd();
+void ShowBaseEnd(const FileCounts& counts);
 
 }  // namespace checker

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "checker/check_journal.h"
+#include "checker/file_check.h"
 #include "checker/scan.h"
-#include "checker/settings.h"
 #include "platform/background_worker.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/hand_over_queue.h"
 #include "platform/run_end.h"
-#include "text/fields.h"
 #include "text/text_file.h"
 
 namespace checker {
@@ -25,74 +24,110 @@ constexpr unsigned kMostAhead = 12;
 // A file without faults fills little of it: its totals line now and then, and its end.
 constexpr std::size_t kJournalRoom = 64 * 1024;
 
-// One base file checked ahead: what its thread is given, and what it hands back.
+// One base file checked ahead: what its thread is given, and what it hands back. The thread
+// reads only these and the file; it shows nothing, writes nothing but its journal, and opens
+// nothing by the text unit's OpenText (which reports on the console).
 struct AheadCheck {
   text::Text name;
-  // The splitter's settings of the main thread, which the checks run with.
-  text::Text delimiters;
-  bool keepQuotes = false;
+  CheckOptions options;
   platform::HandOverQueue events{kJournalRoom};
-  platform::HandOverQueue startVersion{sizeof(std::uint16_t)};
   std::string report;
   bool onThread = false;
 };
+
+// Checks the open base file to its end, or to the first line that needs the writer version
+// carried in. What the main thread would report, the journal ends with; any other failure
+// stops the check before the line it came in, for the main thread to check on from there.
+void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& baseFile) {
+  FileCheck fileCheck(check.name, check.options, journal);
+  text::Text line;
+  std::int32_t reads = 0;
+  CheckState before;
+  try {
+    for (;;) {
+      const int got = text::NextLineOrFailure(baseFile, line, true);
+      if (got == 2 || journal.Cancelled()) break;
+      if (got < 0) platform::RuntimeError(baseFile.ReadError(), "reading", check.name);
+      before = fileCheck.State();
+      // The version is the previous file's, which only the main thread knows in its turn.
+      if (fileCheck.NeedsCarriedVersion(line)) {
+        journal.Stopped(reads, before);
+        return;
+      }
+      fileCheck.CheckLine(line, baseFile.LineCount());
+      journal.LineDone();
+      ++reads;
+    }
+  } catch (const platform::RunEnd&) {
+    throw;
+  } catch (...) {
+    // Memory that cannot be had, say: the main thread meets it, or not, in the file's turn.
+    journal.Stopped(reads, before);
+    return;
+  }
+  const int closed = baseFile.CloseGivingError();
+  if (closed != 0) platform::RuntimeError(closed, "closing", check.name);
+  journal.Finished(baseFile.LineCount(), fileCheck.State());
+}
 
 // The check of one base file on its own thread, as ScanBaseFile checks it, with what it
 // would show and log going to its journal.
 int CheckAhead(void* context) {
   AheadCheck& check = *static_cast<AheadCheck*>(context);
-  CheckJournal journal(check.events, check.startVersion);
-  Journal = &journal;
   platform::KeepReportsOfThisThread(&check.report);
-  text::Delimiters = check.delimiters;
-  text::KeepQuotes = check.keepQuotes;
-  BaseFileName = check.name;
-  ResetFileCounters();
-  text::LineCount = 0;
   try {
-    text::TextFile baseFile;
-    baseFile.ReadWithoutReadAhead();
-    const bool opened = baseFile.ReopenForReading(BaseFileName) == platform::DosOk;
-    journal.Opened(opened);
-    if (opened) {
-      for (;;) {
-        const int got = text::NextLineOrFailure(baseFile, CurrentLine, true);
-        if (got == 2 || journal.Cancelled()) break;
-        if (got < 0) platform::RuntimeError(baseFile.ReadError(), "reading", BaseFileName);
-        CheckCurrentLine();
-      }
-      const int closed = baseFile.CloseGivingError();
-      if (closed != 0) platform::RuntimeError(closed, "closing", BaseFileName);
-      journal.Finished(WriterVersion);
+    CheckJournal journal(check.events);
+    try {
+      text::TextFile baseFile;
+      const bool opened = baseFile.ReopenForReading(check.name) == platform::DosOk;
+      journal.Opened(opened);
+      if (opened) CheckLinesAhead(check, journal, baseFile);
+    } catch (const platform::RunEnd& end) {
+      journal.Ended(end.exitCode, check.report);
     }
-  } catch (const platform::RunEnd& end) {
-    journal.Ended(end.exitCode, check.report);
+  } catch (...) {
+    // Not even the journal could be had: the queue, closed, tells the main thread that the
+    // file was not opened here, and it checks the file itself.
   }
   platform::KeepReportsOfThisThread(nullptr);
-  Journal = nullptr;
   check.events.Close();
   return 0;
 }
 
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
-void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers) {
-  BaseFileName = check.name;
+void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& run) {
   if (!check.onThread) {
-    ScanBaseFile(leftovers);
+    ScanBaseFile(check.name, leftovers, run);
     return;
   }
-  ShowBaseHeader();
-  // Opened here as well, so that the run goes on, or ends, as it would here and now.
+  ShowBaseHeader(check.name);
+  // Opened here as well: what a repair left beside the file is found from the open file, a
+  // file that cannot be opened now ends the run as it would here and now, and a check that
+  // stopped ahead goes on from this file.
   text::TextFile baseFile;
-  OpenBaseFile(baseFile, leftovers);
+  OpenBaseFile(check.name, baseFile, leftovers);
   JournalReplay replay(check.events);
   if (!replay.FileOpened()) {
-    CheckOpenBaseFile(baseFile);
+    CheckOpenBaseFile(baseFile, run);
     return;
   }
-  baseFile.Discard();
-  replay.Replay(check.startVersion);
-  ShowBaseEnd();
+  ShownCheck shown(run.log, check.name);
+  const JournalReplay::Outcome outcome = replay.Replay(shown);
+  if (outcome.finished) {
+    baseFile.Discard();
+    if (outcome.state.versionSet) run.writerVersion = outcome.state.writerVersion;
+    ShowBaseEnd({outcome.lines, outcome.state.counts.sessions, outcome.state.counts.files,
+                 outcome.state.counts.errors});
+    platform::console::Flush();
+    return;
+  }
+  // The check goes on here from the line it stopped before.
+  CheckState state = outcome.state;
+  if (!state.versionSet) state.writerVersion = run.writerVersion;
+  text::Text line;
+  for (std::int32_t read = 0; read < outcome.lines; ++read) text::NextLine(baseFile, line, true);
+  FileCheck fileCheck(check.name, run.options, shown, state);
+  CheckRestOfBaseFile(baseFile, fileCheck, run);
   platform::console::Flush();
 }
 
@@ -109,20 +144,17 @@ class AheadChecks {
   ~AheadChecks() {
     for (unsigned slot = 0; slot < count_; ++slot) {
       checks_[slot].events.Cancel();
-      checks_[slot].startVersion.Cancel();
     }
     for (unsigned slot = 0; slot < count_; ++slot) workers_[slot].Wait();
   }
 
   AheadCheck& Check(unsigned slot) { return checks_[slot]; }
 
-  void Start(unsigned slot, text::Text name) {
+  void Start(unsigned slot, text::Text name, const CheckOptions& options) {
     AheadCheck& check = checks_[slot];
     check.name = name;
-    check.delimiters = text::Delimiters;
-    check.keepQuotes = text::KeepQuotes;
+    check.options = options;
     check.events.Reset();
-    check.startVersion.Reset();
     check.report.clear();
     check.onThread = workers_[slot].StartOnThread(CheckAhead, &check);
   }
@@ -142,7 +174,8 @@ unsigned FilesCheckedAhead() {
   return std::min(processors - 1, kMostAhead);
 }
 
-bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers) {
+bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers,
+                          CheckRun& run) {
   const unsigned count = FilesCheckedAhead();
   if (count == 0) return false;
   AheadChecks ahead(count);
@@ -151,7 +184,7 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftove
   bool more = true;
   auto startNext = [&](unsigned slot) {
     if (!more) return false;
-    ahead.Start(slot, BasePath + search.Entry().name);
+    ahead.Start(slot, run.settings.BasePath + search.Entry().name, run.options);
     more = search.FindNext() == platform::DosOk;
     return true;
   };
@@ -160,7 +193,7 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftove
   while (started < count && startNext(started)) ++started;
   for (unsigned turn = 0; turn < started; ++turn) {
     const unsigned slot = turn % count;
-    ShowInTurn(ahead.Check(slot), leftovers);
+    ShowInTurn(ahead.Check(slot), leftovers, run);
     ahead.Wait(slot);
     if (startNext(slot)) ++started;
   }

@@ -38,8 +38,7 @@ class CheckerTest : public ::testing::Test {
     std::filesystem::current_path(dir_.path());
     platform::ForgetDirectoryCache();
     platform::console::CaptureForTests();
-    text::StartTextUnit();
-    ResetRunSettings();
+    ResetSettings();
     SetArguments({});
   }
 
@@ -49,11 +48,17 @@ class CheckerTest : public ::testing::Test {
     platform::console::TakeCaptured();
   }
 
+  // The settings' start values, the start date the clock's.
+  void ResetSettings() {
+    settings_ = RunSettings();
+    settings_.StartDate = clock_.Start();
+  }
+
   // Arguments 1 on; argument 0 is "vettrix".
   void SetArguments(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv = {"vettrix"};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    commandLine_ = CommandLine(static_cast<int>(argv.size()), argv.data());
   }
 
   void Write(std::string_view relative, std::string_view bytes) {
@@ -69,6 +74,9 @@ class CheckerTest : public ::testing::Test {
 
   TempDir dir_;
   calendar::testing::FixedClock clock_;
+  // The run's settings and command line.
+  RunSettings settings_;
+  CommandLine commandLine_;
 
  private:
   std::filesystem::path previous_;

@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "checker/settings.h"
 #include "platform/console.h"
 #include "text/strings.h"
-#include "text/text_file.h"
 
 namespace checker {
 
@@ -35,9 +33,9 @@ text::Text TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t fi
   return line;
 }
 
-void ShowTotals() {
+void ShowTotals(const FileCounts& counts) {
   platform::console::ShowProgress(
-      {DrawTotals, {text::LineCount, SessionCount, FileCount, ErrorCount}});
+      {DrawTotals, {counts.lines, counts.sessions, counts.files, counts.errors}});
 }
 
 }  // namespace checker

@@ -51,11 +51,7 @@ TEST(TotalsLine, WritesEveryNumberAsLongToTextDoes) {
 using ShowTotalsTest = testing::CheckerTest;
 
 TEST_F(ShowTotalsTest, RedrawsFromColumnOneWithoutEndingTheLine) {
-  text::LineCount = 17;
-  SessionCount = 2;
-  FileCount = 14;
-  ErrorCount = 1;
-  ShowTotals();
+  ShowTotals({17, 2, 14, 1});
   EXPECT_EQ(platform::console::TakeCaptured(),
             "\r Lines : 17     Sessions : 2      Files : 14     Errors : 1     ");
 }
@@ -63,13 +59,10 @@ TEST_F(ShowTotalsTest, RedrawsFromColumnOneWithoutEndingTheLine) {
 TEST_F(ShowTotalsTest, TheDrawingWrittenShowsTheCountsOfTheLastCallNotOfTheWrite) {
   // The line's checks count it (and its faults) after its totals line is drawn: whatever is
   // written next must come after the counts that stood at the drawing.
-  text::LineCount = 41;
-  SessionCount = 3;
-  FileCount = 37;
-  ErrorCount = 0;
-  ShowTotals();
-  ++FileCount;
-  ++ErrorCount;
+  FileCounts counts{41, 3, 37, 0};
+  ShowTotals(counts);
+  ++counts.files;
+  ++counts.errors;
   platform::console::WriteLine();
   platform::console::WriteLine("ERROR:1  in file X  in line 41");
   EXPECT_EQ(platform::console::TakeCaptured(),

@@ -40,38 +40,36 @@ int RunVettrix(int argc, char** argv) {
   }
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
-  calendar::RecordStartDate();
-  text::StartTextUnit();
-  ResetRunSettings();
-  SetCommandLine(commandLine.Count(), commandLine.Argv());
+  const CommandLine arguments(commandLine.Count(), commandLine.Argv());
+  RunSettings settings;
+  settings.StartDate = calendar::RecordStartDate();
 
   platform::console::ClearWindow();
-  ShowInfoScreen();
-  ParseOptions();
+  ShowInfoScreen(arguments);
+  ParseOptions(arguments, settings);
 
   platform::console::WriteLine("Vettrix for Kavoria ver. 2.10.DPMI");
   platform::console::WriteLine(MakerNotice()[0]);
 
-  if (ArgumentCount() == 0) {
+  if (arguments.ArgumentCount() == 0) {
     ShowUsage();
     return 0;
   }
-  FirstFault = true;
-  // Base file fields keep their quotes; the configuration was read with them dropped.
-  text::KeepQuotes = true;
-  const text::Text lookedFor = BaseFileName;  // /A sets it anew for every file found
+  CheckLog log;
+  CheckRun run{settings, log, {settings.QuietNoCrc, settings.FixNullDesc, settings.StartDate}};
+  const text::Text lookedFor = settings.BaseFileName;
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;
-  LockBaseDirectory(lock);
+  LockBaseDirectory(lock, settings);
   // What interrupted repairs left is cleared away only by a repair that holds the directory.
-  const bool anyBaseChecked = CheckSelectedBases(lock.Held());
+  const bool anyBaseChecked = CheckSelectedBases(lock.Held(), run);
   if (!strict) return 0;
   if (!anyBaseChecked) {
     platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));
     return StrictNoBaseFile;
   }
   // The first fault of a run starts the check log afresh, so a run that found one has begun it.
-  return FirstFault ? 0 : StrictFaultsFound;
+  return log.FirstFault() ? 0 : StrictFaultsFound;
 }
 
 }  // namespace checker

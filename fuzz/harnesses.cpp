@@ -11,6 +11,8 @@
 
 #include "calendar/date_picture.h"
 #include "calendar/time_picture.h"
+#include "checker/fido_address.h"
+#include "checker/fido_address_by_split.h"
 #include "platform/text_writer.h"
 #include "text/field_split_model.h"
 #include "text/fields.h"
@@ -49,7 +51,6 @@ void LineReader(const std::uint8_t* data, std::size_t size) {
     Require(writer.Create(ScratchName()) == 0, "scratch file created");
     Require(writer.Write(bytes) == 0 && writer.Close() == 0, "scratch file written");
   }
-  text::StartTextUnit();
   for (bool skipComments : {false, true}) {
     text::TextFile file;
     Require(text::OpenText(ScratchName(), file, text::ModeRead), "scratch file opened");
@@ -64,76 +65,73 @@ void LineReader(const std::uint8_t* data, std::size_t size) {
       Require((result == 0) == blank, "0 exactly for empty and blank lines");
       if (skipComments) Require(line.Empty() || line[0] != ';', "comments skipped");
     }
-    Require(delivered <= text::LineCount, "every delivered line counted");
+    Require(delivered <= file.LineCount(), "every delivered line counted");
     // The line count never exceeds the number of line ends plus the last line.
     std::size_t end = bytes.find('\x1a');
     std::string_view readable = bytes.substr(0, end);
     std::int32_t bound = 1;
     for (char c : readable) bound += (c == '\r' || c == '\n');
-    Require(text::LineCount <= bound, "no line counted twice");
+    Require(file.LineCount() <= bound, "no line counted twice");
     file.Close();
   }
 }
 
 void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
-  text::StartTextUnit();
-  text::KeepQuotes = (data[0] & 1) != 0;
+  text::SplitRules rules;
+  rules.SetKeepQuotes((data[0] & 1) != 0);
   bool upperCase = (data[0] & 2) != 0;
   // Delimiter sets of every size the splitter tells apart, a quote among them in one.
   const char* const delimiterSets[] = {" ,;=\t", ":/.", "", " ", "\" ,", " ,;=\t:/.x", "ab"};
   const std::string delimiters = delimiterSets[(data[0] >> 2) % std::size(delimiterSets)];
-  text::Delimiters = delimiters;
-  text::Text line(Bytes(data + 1, size - 1));
-  std::int16_t last = text::SplitFields(line.View(), upperCase);
+  rules.SetDelimiters(delimiters);
+  const std::string_view line = Bytes(data + 1, size - 1);
+  const text::FieldSplit split = text::SplitFieldsFast(line, upperCase, rules);
+  const text::FieldSplit plain = text::SplitFieldsPlainly(line, upperCase, rules);
+  const std::int16_t last = split.LastFieldIndex();
   Require(last >= -1 && last <= 20, "last field index in range");
 
-  // Every field and separator as the byte-by-byte rules give them.
+  // Every field and separator as the plain splitter and the byte-by-byte rules give them.
   const text::ModelSplit model =
-      text::SplitByModel(std::string(line.View()), delimiters, text::KeepQuotes, upperCase);
-  Require(last == model.last, "the model's last field index");
+      text::SplitByModel(std::string(line), delimiters, rules.KeepQuotes(), upperCase);
+  Require(last == model.last && last == plain.LastFieldIndex(), "the same last field index");
   for (int i = 0; i <= 20; ++i) {
-    Require(text::Fields[i].View() == model.fields[static_cast<std::size_t>(i)],
-            "the model's fields");
+    Require(split.Fields(i).View() == model.fields[static_cast<std::size_t>(i)] &&
+                split.Fields(i) == plain.Fields(i),
+            "the same fields");
   }
   for (int i = -1; i <= 20; ++i) {
-    Require(text::Separators[i].View() == model.separators[static_cast<std::size_t>(i + 1)],
-            "the model's separators");
+    Require(split.Separators(i).View() == model.separators[static_cast<std::size_t>(i + 1)] &&
+                split.Separators(i) == plain.Separators(i),
+            "the same separators");
   }
-  Require(text::Separators[20].Empty(), "no separator after field 20");
-  if (text::KeepQuotes && !upperCase && last < 20) {
-    // Nothing is dropped or changed: the pieces give the line back.
-    std::string joined(text::Separators[-1].View());
+  Require(split.Separators(20).Empty(), "no separator after field 20");
+  if (rules.KeepQuotes() && !upperCase && last < 20) {
+    // Nothing is dropped or changed: the pieces give the line back, when no piece was cut.
+    std::string joined(split.Separators(-1).View());
     for (int i = 0; i <= last; ++i) {
-      joined += text::Fields[i].View();
-      joined += text::Separators[i].View();
+      joined += split.Fields(i).View();
+      joined += split.Separators(i).View();
     }
-    Require(joined == line.View(), "fields and separators give the line back");
+    Require(line.size() > 255 || joined == line, "fields and separators give the line back");
   }
-  for (int i = last + 1; i <= 20; ++i) Require(text::Fields[i].Empty(), "unused fields empty");
+  for (int i = last + 1; i <= 20; ++i) Require(split.Fields(i).Empty(), "unused fields empty");
 
-  // A nested split leaves the outer fields as they were.
-  std::string before[21];
-  for (int i = 0; i <= 20; ++i) before[i] = text::Fields[i].Str();
-  const text::Text outerDelimiters = text::Delimiters;
-  text::PushFields();
-  text::SaveDelimiters();
-  text::Delimiters = ":/.";
-  text::SplitFields(line.View(), true);
-  text::RestoreDelimiters();
-  text::PopFields();
-  for (int i = 0; i <= 20; ++i) Require(before[i] == text::Fields[i].View(), "fields restored");
-  Require(outerDelimiters == text::Delimiters, "delimiters restored");
+  // The address check reads the line as its split at ":", "/" and "." does.
+  Require(checker::IsFidoAddress(line) == checker::IsFidoAddressBySplit(line),
+          "the address read as its split reads it");
 
-  // A field split again, where it stands among the fields that the split replaces.
+  // A field split again, into a split of its own.
   if (last < 0) return;
-  const std::string field = text::Fields[last].Str();
-  const text::ModelSplit again = text::SplitByModel(field, delimiters, text::KeepQuotes, true);
-  Require(text::SplitFields(text::Fields[last], true) == again.last, "a field split again");
+  const std::string field = split.Fields(last).Str();
+  const text::ModelSplit again = text::SplitByModel(field, delimiters, rules.KeepQuotes(), true);
+  const text::FieldSplit nested = text::SplitFields(split.Fields(last), true, rules);
+  Require(nested.LastFieldIndex() == again.last, "a field split again");
   for (int i = 0; i <= 20; ++i) {
-    Require(text::Fields[i].View() == again.fields[static_cast<std::size_t>(i)],
+    Require(nested.Fields(i).View() == again.fields[static_cast<std::size_t>(i)],
             "the fields of a field split again");
   }
+  Require(split.Fields(last).View() == field, "the outer split keeps its fields");
 }
 
 void NumberReaders(const std::uint8_t* data, std::size_t size) {
@@ -168,9 +166,12 @@ void Pictures(const std::uint8_t* data, std::size_t size) {
   std::string_view picture = bytes.substr(0, split);
   std::string_view text = split == std::string_view::npos ? "" : bytes.substr(split + 1);
 
+  // A start date of the fuzzer's own, changing with the input.
+  const calendar::StartDate start{static_cast<std::int16_t>(1980 + size % 60),
+                                  static_cast<std::uint8_t>(1 + size % 12)};
   calendar::DMY dmy;
-  bool valid = calendar::ParseDatePicture(picture, text, dmy);
-  calendar::DayNumber day = calendar::DayFromText(picture, text);
+  bool valid = calendar::ParseDatePicture(picture, text, start, dmy);
+  calendar::DayNumber day = calendar::DayFromText(picture, text, start);
   Require(valid == (day != calendar::NoDay), "DayFromText agrees with ParseDatePicture");
   if (valid) {
     calendar::DMY back = calendar::DMYFromDay(day);

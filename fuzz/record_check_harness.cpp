@@ -2,58 +2,60 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "checker/scan.h"
-#include "checker/settings.h"
+#include "checker/file_check.h"
 #include "fuzz/harnesses.h"
-#include "platform/console.h"
-#include "text/fields.h"
-#include "text/text_file.h"
+#include "text/text.h"
 
 namespace fuzz {
 
-// Whole lines through the checks, as the run loop gives them: the check log goes to the
-// working directory (run.sh starts each target in a scratch one) and the console to memory.
-void RecordCheck(const std::uint8_t* data, std::size_t size) {
-  static bool started = false;
-  if (!started) {
-    platform::console::CaptureForTests();
-    started = true;
+namespace {
+
+[[noreturn]] void Broken(const char* what) {
+  std::fprintf(stderr, "broken invariant: %s\n", what);
+  std::abort();
+}
+
+// Takes what a check shows and logs, and holds it to the rules of the totals and the entries.
+class CheckingSink : public checker::CheckSink {
+ public:
+  void Totals(const checker::FileCounts& counts) override {
+    if (counts.lines <= last_.lines || counts.errors != faults_) Broken("totals out of step");
+    last_ = counts;
   }
-  text::StartTextUnit();
-  checker::ResetRunSettings();
-  checker::ResetFileCounters();
-  text::KeepQuotes = true;
-  checker::FirstFault = true;
-  checker::QuietNoCrc = size > 0 && (data[0] & 1) != 0;
+  void Fault(std::string_view entry, std::int32_t lineNumber) override {
+    if (lineNumber != last_.lines || entry.size() < 4 ||
+        entry.substr(entry.size() - 4) != "\r\n\r\n") {
+      Broken("a fault entry of another line, or not ended by an empty line");
+    }
+    ++faults_;
+  }
+  std::int32_t Faults() const { return faults_; }
+
+ private:
+  checker::FileCounts last_;
+  std::int32_t faults_ = 0;
+};
+
+}  // namespace
+
+// Whole lines through the checks, as the run loop gives them, each line's totals and fault
+// entries held to their rules.
+void RecordCheck(const std::uint8_t* data, std::size_t size) {
+  checker::CheckOptions options;
+  options.quietNoCrc = size > 0 && (data[0] & 1) != 0;
+  options.fixNullDesc = size > 0 && (data[0] & 2) != 0;
+  CheckingSink sink;
+  checker::FileCheck check("b.kvb", options, sink);
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::int32_t faults = 0;
+  std::int32_t lineNumber = 0;
   while (!bytes.empty()) {
     std::size_t end = bytes.find('\n');
-    checker::CurrentLine = bytes.substr(0, end);
+    const text::Text line(bytes.substr(0, end));
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    ++text::LineCount;
-    checker::CheckCurrentLine();
-
-    // The address checks split in between; the line's own fields must have survived them.
-    // (An empty line is passed over unsplit.)
-    if (checker::CurrentLine.Empty()) continue;
-    std::string fields[21];
-    for (int i = 0; i <= 20; ++i) fields[i] = text::Fields[i].Str();
-    text::SplitFields(checker::CurrentLine.View(), true);
-    for (int i = 0; i <= 20; ++i) {
-      if (fields[i] != text::Fields[i].View()) {
-        std::fprintf(stderr, "broken invariant: fields of the line changed by its checks\n");
-        std::abort();
-      }
-    }
-    if (checker::ErrorCount < faults || text::SavedFieldsDepth() != 0) {
-      std::fprintf(stderr, "broken invariant: error count or saved fields\n");
-      std::abort();
-    }
-    faults = checker::ErrorCount;
+    check.CheckLine(line, ++lineNumber);
+    if (check.Counts(lineNumber).errors != sink.Faults()) Broken("every fault counted once");
   }
-  platform::console::TakeCaptured();
 }
 
 }  // namespace fuzz

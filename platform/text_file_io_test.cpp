@@ -234,9 +234,8 @@ TEST(TextReader, MovesWithItsPlaceInTheFile) {
 }
 
 TEST(TextReader, ReadsAFileOfManyBlocksWholeAndInOrder) {
-  // Past the first block the next one is read ahead while lines are taken: every line comes
-  // once and in order, across every block boundary, and a reader moved half-way goes on
-  // where it stood.
+  // Every line comes once and in order, across every block boundary, and a reader moved
+  // half-way goes on where it stood.
   std::string bytes;
   std::vector<std::string> expected;
   for (int i = 0; bytes.size() < 3'000'000; ++i) {

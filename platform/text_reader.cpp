@@ -10,16 +10,14 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/background_worker.h"
 #include "platform/dos_error.h"
 #include "platform/host_internal.h"
 
 namespace platform {
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
-// Without read-ahead only this much of the block is read at a time, and of its memory used.
-constexpr std::size_t kBlockSizeWithoutReadAhead = 64 * 1024;
+// Each base file checked ahead has a reader of its own: a block is little memory.
+constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
 constexpr char kCtrlZ = 26;
 
@@ -70,27 +68,6 @@ std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
 
 }  // namespace detail
 
-// The next block, read and marked on the worker's thread while the lines of the one before
-// are taken.
-struct TextReader::ReadAhead {
-  Block block;
-  int fd = -1;
-  long long got = 0;
-  int readError = 0;  // a DOS number
-  BackgroundWorker worker;
-
-  static int Read(void* context) {
-    ReadAhead& ahead = *static_cast<ReadAhead*>(context);
-    ahead.readError = 0;
-    ahead.got = detail::ReadOnce(ahead.fd, ahead.block.chars.get(), kBlockSize, ahead.readError);
-    if (ahead.got > 0) {
-      ahead.block.filled = static_cast<std::size_t>(ahead.got);
-      ahead.block.MarkLineEnds();
-    }
-    return 0;
-  }
-};
-
 void TextReader::Block::Allocate() {
   if (chars) return;
   chars = std::make_unique_for_overwrite<char[]>(kBlockSize + detail::kLineEndRoom);
@@ -114,14 +91,11 @@ TextReader::TextReader(TextReader&& other) noexcept
       ended_(std::exchange(other.ended_, false)),
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
       block_(std::move(other.block_)),
-      ahead_(std::move(other.ahead_)),
-      readAhead_(std::exchange(other.readAhead_, true)),
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
-    StopReadAhead();
     if (fd_ >= 0) detail::CloseDescriptor(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
@@ -129,8 +103,6 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     ended_ = std::exchange(other.ended_, false);
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
     block_ = std::move(other.block_);
-    ahead_ = std::move(other.ahead_);
-    readAhead_ = std::exchange(other.readAhead_, true);
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
   }
@@ -138,7 +110,6 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 }
 
 TextReader::~TextReader() {
-  StopReadAhead();
   if (fd_ >= 0) detail::CloseDescriptor(fd_);
 }
 
@@ -157,44 +128,18 @@ int TextReader::Open(std::string_view dosName) {
   return DosOk;
 }
 
-void TextReader::StartReadAhead() {
-  if (!ahead_) {
-    ahead_ = std::make_unique<ReadAhead>();
-    ahead_->block.Allocate();
-  }
-  ahead_->fd = fd_;
-  ahead_->worker.Start(ReadAhead::Read, ahead_.get());
-}
-
-void TextReader::StopReadAhead() {
-  if (ahead_) ahead_->worker.Wait();
-}
-
 bool TextReader::Fill() {
   position_ = filled_ = 0;
-  if (ahead_ && ahead_->worker.Busy()) {
-    ahead_->worker.Wait();
-    if (ahead_->got < 0) {
-      error_ = ahead_->readError;
-      return false;
-    }
-    if (ahead_->got == 0) return false;
-    std::swap(block_, ahead_->block);
-  } else {
-    int readError = 0;
-    const long long got = detail::ReadOnce(
-        fd_, block_.chars.get(), readAhead_ ? kBlockSize : kBlockSizeWithoutReadAhead, readError);
-    if (got < 0) {
-      error_ = readError;
-      return false;
-    }
-    if (got == 0) return false;
-    block_.filled = static_cast<std::size_t>(got);
-    block_.MarkLineEnds();
+  int readError = 0;
+  const long long got = detail::ReadOnce(fd_, block_.chars.get(), kBlockSize, readError);
+  if (got < 0) {
+    error_ = readError;
+    return false;
   }
+  if (got == 0) return false;
+  block_.filled = static_cast<std::size_t>(got);
+  block_.MarkLineEnds();
   filled_ = block_.filled;
-  // A file that fits in one block is read once; after a full block the next one may follow.
-  if (filled_ == kBlockSize && readAhead_) StartReadAhead();
   return true;
 }
 
@@ -310,7 +255,6 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
 
 int TextReader::Close() {
   if (fd_ < 0) return DosFileNotOpen;
-  StopReadAhead();
   int result = detail::CloseDescriptor(fd_);
   fd_ = -1;
   ended_ = false;

@@ -7,8 +7,7 @@
 #include <string_view>
 
 // A text file open for reading, read in large blocks. A line ends at CR, at CR LF or at LF;
-// Ctrl-Z (26) ends the file wherever it stands. While the lines of one block are taken, the
-// next block of a large file is read, and its line ends found, by a thread of its own.
+// Ctrl-Z (26) ends the file wherever it stands. Every block is read on the caller's thread.
 // Move-only; the destructor closes quietly.
 
 namespace platform {
@@ -62,11 +61,6 @@ class TextReader {
 
   int error() const { return error_; }
 
-  // Off: every block is read when it is needed, on the caller's thread, into the one buffer,
-  // and blocks are a quarter of the size: for one of several readers that each run on a thread
-  // of their own already, which then hold little memory. On at the start.
-  void SetReadAhead(bool on) { readAhead_ = on; }
-
   // Closes; gives a DOS error number (103 when not open). ReadLine on a reader that is not
   // open gives Failed with 103.
   int Close();
@@ -84,11 +78,8 @@ class TextReader {
     // The place of the first line end at or after at; filled when there is none.
     std::size_t NextLineEnd(std::size_t at) const;
   };
-  struct ReadAhead;
 
   bool Fill();
-  void StartReadAhead();
-  void StopReadAhead();
   Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, const LinePieceSink* pieces);
   friend class FileReplacement;
   friend class ReplacementLeftovers;
@@ -100,8 +91,6 @@ class TextReader {
   bool ended_ = false;
   bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block
   Block block_;
-  std::unique_ptr<ReadAhead> ahead_;
-  bool readAhead_ = true;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
 };

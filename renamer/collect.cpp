@@ -23,7 +23,7 @@ constexpr std::uint8_t CollectionOverflow = 214;
 
 }  // namespace
 
-void CollectBaseNames(const RunSettings& settings, NameList& names) {
+void CollectBaseNames(const RunSettings& settings, NameList& names, RenamerRun& run) {
   const std::string_view basePath = settings.basePath.View();
   const std::string_view oldMask = settings.oldMask.View();
   // Built whole rather than as a bounded text: a cut pattern would lose ".kvb" and let other
@@ -36,10 +36,11 @@ void CollectBaseNames(const RunSettings& settings, NameList& names) {
   for (int result = search.FindFirst(pattern, WantedAttributes); result == 0;
        result = search.FindNext()) {
     const std::string& name = search.Entry().name;
-    if (!MatchesMask(NameBeforeDot(name), oldMask)) continue;
-    if (!names.AddName(name)) EndRun(TooManyNamesMessage(oldMask, basePath), CollectionOverflow);
+    if (!MatchesMask(NameBeforeDot(name), oldMask, settings.startDate)) continue;
+    if (!names.AddName(name))
+      run.EndRun(TooManyNamesMessage(oldMask, basePath), CollectionOverflow);
   }
-  if (names.Count() == 0) EndRun(NoFileMessage(oldMask, basePath), 2);
+  if (names.Count() == 0) run.EndRun(NoFileMessage(oldMask, basePath), 2);
 }
 
 }  // namespace renamer

@@ -5,15 +5,12 @@
 
 namespace renamer {
 
-text::TextFile RenamerLog;
-std::optional<NameList> Names;
-
-void Show(std::string_view text) {
+void RenamerRun::Show(std::string_view text) {
   platform::console::Write(text);
   if (RenamerLog.IsOpen()) RenamerLog.Write(text);
 }
 
-void ShowLine(std::string_view line) {
+void RenamerRun::ShowLine(std::string_view line) {
   platform::console::WriteLine(line);
   if (!RenamerLog.IsOpen()) return;
   RenamerLog.WriteLine(line);
@@ -22,7 +19,7 @@ void ShowLine(std::string_view line) {
   RenamerLog.Flush();
 }
 
-void EndRun(std::string_view message, std::uint8_t exitCode) {
+void RenamerRun::EndRun(std::string_view message, std::uint8_t exitCode) {
   platform::console::WriteLine();
   platform::console::WriteLine(message);
   platform::console::WriteLine();

@@ -52,7 +52,7 @@ TEST(MatchesMask, ReadsOnlyThePictureLettersOfAStemOfTheMasksLength) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.stem) + " / " + std::string(c.mask));
-    EXPECT_EQ(MatchesMask(c.stem, c.mask), c.matches);
+    EXPECT_EQ(MatchesMask(c.stem, c.mask, clock.Start()), c.matches);
   }
 }
 

@@ -37,8 +37,7 @@ int RunMsh(int argc, char** argv) {
   }
   const bool dryRun = text::HasLongOption(commandLine.longOptions, "--dry-run");
 
-  calendar::RecordStartDate();
-  text::StartTextUnit();
+  const calendar::StartDate startDate = calendar::RecordStartDate();
 
   platform::console::WriteLine(BannerLine);
   platform::console::WriteLine();
@@ -49,27 +48,28 @@ int RunMsh(int argc, char** argv) {
     return 0;
   }
 
+  RenamerRun run;
   // A dry run changes nothing, its log included: it shows what it finds on the console only.
   if (!dryRun) {
-    if (!text::OpenText(LogFileName, RenamerLog, text::ModeAppend)) {
-      text::FatalError(12, false, "Can't open log file");
+    if (!text::OpenText(LogFileName, run.RenamerLog, text::ModeAppend)) {
+      text::FatalError(12, text::ErrorPlace::Task(""), "Can't open log file");
     }
-    RenamerLog.WriteLine(LogHeaderLine());
-    RenamerLog.Flush();
+    run.RenamerLog.WriteLine(LogHeaderLine());
+    run.RenamerLog.Flush();
   }
-  Names.emplace();
+  run.Names.emplace();
 
   const RunSettings settings =
-      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun);
+      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun, startDate);
   const text::Text& oldMask = settings.oldMask;
   const text::Text& newMask = settings.newMask;
 
-  if (oldMask == newMask) EndRun("Old mask and new mask can't be the same.", 1);
+  if (oldMask == newMask) run.EndRun("Old mask and new mask can't be the same.", 1);
   if (newMask.Length() < MinNewMaskLength || newMask.Length() > MaxNewMaskLength) {
-    EndRun("New mask length must between 5 and 9 chars", 3);
+    run.EndRun("New mask length must between 5 and 9 chars", 3);
   }
-  if (!calendar::IsValidBaseMask(oldMask)) EndRun("Old mask is not valid", 4);
-  if (!calendar::IsValidBaseMask(newMask)) EndRun("New mask is not valid", 5);
+  if (!calendar::IsValidBaseMask(oldMask, startDate)) run.EndRun("Old mask is not valid", 4);
+  if (!calendar::IsValidBaseMask(newMask, startDate)) run.EndRun("New mask is not valid", 5);
 
   // Held to the end of the run, so that no check or repair of the directory meets a rename: a
   // dry run only reads the directory, and shares it.
@@ -78,11 +78,11 @@ int RunMsh(int argc, char** argv) {
                                           ? platform::LockKind::Exclusive
                                           : platform::LockKind::Shared;
   if (lock.Take(settings.basePath, lockKind) == platform::DirectoryLock::Outcome::InUse) {
-    EndRun(BaseDirectoryInUseMessage(settings.basePath), platform::DosSharingViolation);
+    run.EndRun(BaseDirectoryInUseMessage(settings.basePath), platform::DosSharingViolation);
   }
-  CollectBaseNames(settings, *Names);
-  RenameAll(*Names, settings);
-  EndRun("Done.", 0);
+  CollectBaseNames(settings, *run.Names, run);
+  RenameAll(*run.Names, settings, run);
+  run.EndRun("Done.", 0);
 }
 
 }  // namespace renamer

@@ -43,14 +43,14 @@ class DryRenames {
 }  // namespace
 
 text::Text TargetName(std::string_view storedName, std::string_view oldMask,
-                      std::string_view newMask) {
+                      std::string_view newMask, const calendar::StartDate& start) {
   text::Text target = calendar::FormatDatePicture(
-      newMask, calendar::DayFromText(oldMask, NameBeforeDot(storedName)));
+      newMask, calendar::DayFromText(oldMask, NameBeforeDot(storedName), start));
   target += ".kvb";
   return target;
 }
 
-void RenameAll(const NameList& names, const RunSettings& settings) {
+void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run) {
   const std::string_view basePath = settings.basePath.View();
   const std::string_view oldMask = settings.oldMask.View();
   const std::string_view newMask = settings.newMask.View();
@@ -60,32 +60,32 @@ void RenameAll(const NameList& names, const RunSettings& settings) {
   // All or nothing for the names taken before the run: nothing moves while any target is taken.
   for (std::size_t i = 0; i < names.Count(); ++i) {
     const std::string_view stored = names.Item(i);
-    const text::Text target = TargetName(stored, oldMask, newMask);
+    const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
     SetPath(to, basePath, target);
-    if (FileExists(to)) EndRun(TargetExistsMessage(stored, target), 5);
+    if (FileExists(to)) run.EndRun(TargetExistsMessage(stored, target), 5);
   }
 
-  ShowLine();
-  ShowLine("Rename files:");
-  ShowLine();
+  run.ShowLine();
+  run.ShowLine("Rename files:");
+  run.ShowLine();
 
   std::string line;
   DryRenames dryRenames;
   for (std::size_t i = 0; i < names.Count(); ++i) {
     const std::string_view stored = names.Item(i);
-    const text::Text target = TargetName(stored, oldMask, newMask);
+    const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
     SetRenameLine(line, stored, target);
-    Show(line);
+    run.Show(line);
     SetPath(to, basePath, target);
     if (settings.dryRun) {
-      ShowLine(dryRenames.WouldSucceed(to, target) ? std::string_view() : RenameOutcome(false));
+      run.ShowLine(dryRenames.WouldSucceed(to, target) ? std::string_view() : RenameOutcome(false));
       continue;
     }
     SetPath(from, basePath, stored);
     // The host's rename refuses an existing target, so a name that collides with one renamed
     // just before fails here instead of destroying that file.
     const bool renamed = platform::RenameFile(from, to) == 0;
-    ShowLine(RenameOutcome(renamed));
+    run.ShowLine(RenameOutcome(renamed));
   }
 }
 

@@ -29,7 +29,7 @@ TEST(TargetName, WritesTheStoredNamesDateByTheNewMask) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    EXPECT_EQ(TargetName(c.stored, c.oldMask, c.newMask), c.target);
+    EXPECT_EQ(TargetName(c.stored, c.oldMask, c.newMask, clock.Start()), c.target);
   }
 }
 

@@ -6,12 +6,14 @@
 
 namespace renamer {
 
-RunSettings SettingsFromArguments(int argc, char** argv, bool dryRun) {
+RunSettings SettingsFromArguments(int argc, char** argv, bool dryRun,
+                                  const calendar::StartDate& startDate) {
   RunSettings settings;
   settings.basePath = text::AddTrailingBackslash(argv[1]);
   settings.oldMask = argc >= 3 ? text::LowerText(argv[2]) : text::Text(DefaultOldMask);
   settings.newMask = argc >= 4 ? text::LowerText(argv[3]) : text::Text(DefaultNewMask);
   settings.dryRun = dryRun;
+  settings.startDate = startDate;
   return settings;
 }
 

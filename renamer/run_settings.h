@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "calendar/day_numbers.h"
 #include "text/text.h"
 
 // The settings of one msh run, set once from the command line and read by every step after.
@@ -15,11 +16,14 @@ struct RunSettings {
   // --dry-run: every check of a real run, and the renames shown, but nothing renamed and no
   // log opened.
   bool dryRun = false;
+  // The year and month the run started in, which masks without a month or year read.
+  calendar::StartDate startDate;
 };
 
 // The settings from the DOS arguments (argv[1] to argv[argc - 1], argc >= 2): the base path
 // with its separator, and the masks given, lower-cased; those after the third are ignored.
-RunSettings SettingsFromArguments(int argc, char** argv, bool dryRun);
+RunSettings SettingsFromArguments(int argc, char** argv, bool dryRun,
+                                  const calendar::StartDate& startDate);
 
 // How a run uses the base directory, and so how it locks it: a run that renames changes it; a
 // dry run only reads it.

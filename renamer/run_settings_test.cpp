@@ -13,7 +13,8 @@ namespace {
 RunSettings SettingsOf(std::vector<std::string> words, bool dryRun) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  return SettingsFromArguments(static_cast<int>(argv.size()), argv.data(), dryRun);
+  return SettingsFromArguments(static_cast<int>(argv.size()), argv.data(), dryRun,
+                               calendar::StartDate{2024, 12});
 }
 
 TEST(RunSettings, TakesThePathAndTheMasksGivenAndDefaultsTheRest) {

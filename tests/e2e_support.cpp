@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,11 @@ Started::Started(const std::string& program, const std::vector<std::string>& arg
     const char* wine = std::getenv("WINE");
     script +=
         "env WINEDEBUG=-all " + ShellQuote(wine != nullptr && *wine != '\0' ? wine : "wine") + " ";
+  }
+  // A build for another processor runs its programs under the emulator that CI names here
+  // (qemu-user), as the test binaries themselves run under it.
+  if (const char* emulator = std::getenv("KV_E2E_EMULATOR"); emulator != nullptr && *emulator) {
+    script += std::string(emulator) + " ";
   }
   script += "\"$@\"";
   std::vector<std::string> argv = {"/bin/sh", "-c", script, "sh", program};

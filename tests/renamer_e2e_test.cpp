@@ -188,9 +188,13 @@ TEST(Msh, WritesTheLogHeaderAndLinesExactly) {
 
   EXPECT_EQ(run.exitCode, 0) << run.output;
   std::string log = msh.Log();
-  // Under wine the faked clock goes on while wine starts: the header may come a second late.
-  if (e2e::OnWindows() && log.rfind("--- MSH 2.10.DPMI at 05-Jan-2002, 14:03:28\r\n", 0) == 0) {
-    log[41] = '7';
+  // Under wine the faked clock goes on while wine starts: the header may come seconds late
+  // (within the minute).
+  const std::string headerStart = "--- MSH 2.10.DPMI at 05-Jan-2002, 14:03:";
+  if (e2e::OnWindows() && log.rfind(headerStart, 0) == 0 && log.size() > headerStart.size() + 2 &&
+      log.compare(headerStart.size(), 2, "27") >= 0 &&
+      log.compare(headerStart.size(), 2, "59") <= 0) {
+    log.replace(headerStart.size(), 2, "27");
   }
   EXPECT_EQ(log,
             "--- MSH 2.10.DPMI at 05-Jan-2002, 14:03:27\r\n"

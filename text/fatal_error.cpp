@@ -4,34 +4,28 @@
 #include "platform/run_end.h"
 #include "text/fields.h"
 #include "text/strings.h"
-#include "text/text_file.h"
 
 namespace text {
 
-Text CurrentTask;
-Text CurrentFileName;
+ErrorPlace ErrorPlace::FileLine(std::string_view fileName, std::int32_t lineNumber) {
+  Text location = "in file ";
+  location += UpperAsciiText(fileName);
+  location += "  in line ";
+  location += LongToText(lineNumber);
+  return ErrorPlace(location);
+}
 
-std::string FatalReportLine(std::uint8_t code, bool showFilePosition) {
-  Text location;
-  if (showFilePosition) {
-    location = "in file ";
-    location += UpperAsciiText(CurrentFileName);
-    location += "  in line ";
-    location += LongToText(LineCount);
-  } else {
-    location = "in process: ";
-    location += CurrentTask;
-  }
+std::string FatalReportLine(std::uint8_t code, const ErrorPlace& place) {
   std::string line = "ERROR:";
   line.append(LongToText(code).View());
   line.append("  ");
-  line.append(location.View());
+  line.append(place.Location().View());
   return line;
 }
 
-void FatalError(std::uint8_t code, bool showFilePosition, std::string_view message) {
+void FatalError(std::uint8_t code, const ErrorPlace& place, std::string_view message) {
   platform::console::WriteLine();
-  platform::console::WriteLine(FatalReportLine(code, showFilePosition));
+  platform::console::WriteLine(FatalReportLine(code, place));
   std::string meaning = "ERROR code mean: ";
   meaning.append(message);
   platform::console::WriteLine(meaning);

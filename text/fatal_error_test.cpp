@@ -20,19 +20,13 @@ namespace fs = std::filesystem;
 
 class FatalErrorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartTextUnit();
-    platform::console::CaptureForTests();
-  }
-  void TearDown() override {
-    platform::console::TakeCaptured();
-    StartTextUnit();
-  }
+  void SetUp() override { platform::console::CaptureForTests(); }
+  void TearDown() override { platform::console::TakeCaptured(); }
 
   // Runs FatalError and gives the exit code it ended the run with.
-  static int ExitCodeOf(std::uint8_t code, bool showFilePosition, std::string_view message) {
+  static int ExitCodeOf(std::uint8_t code, const ErrorPlace& place, std::string_view message) {
     try {
-      FatalError(code, showFilePosition, message);
+      FatalError(code, place, message);
     } catch (const platform::RunEnd& end) {
       return end.exitCode;
     }
@@ -42,21 +36,19 @@ class FatalErrorTest : public ::testing::Test {
 };
 
 TEST_F(FatalErrorTest, ReportLineNamesTheFilePositionOrTheTask) {
-  EXPECT_EQ(FatalReportLine(12, false), "ERROR:12  in process: ");
-  CurrentTask = "Open base file";
-  EXPECT_EQ(FatalReportLine(1, false), "ERROR:1  in process: Open base file");
-  EXPECT_EQ(FatalReportLine(0, true), "ERROR:0  in file   in line 0");
-
-  CurrentFileName = "c:\\bases\\04_1999.kvb";
-  LineCount = 17;
-  EXPECT_EQ(FatalReportLine(255, true), "ERROR:255  in file C:\\BASES\\04_1999.KVB  in line 17");
+  EXPECT_EQ(FatalReportLine(12, ErrorPlace::Task("")), "ERROR:12  in process: ");
+  EXPECT_EQ(FatalReportLine(1, ErrorPlace::Task("Open base file")),
+            "ERROR:1  in process: Open base file");
+  EXPECT_EQ(FatalReportLine(0, ErrorPlace::FileLine("", 0)), "ERROR:0  in file   in line 0");
+  EXPECT_EQ(FatalReportLine(255, ErrorPlace::FileLine("c:\\bases\\04_1999.kvb", 17)),
+            "ERROR:255  in file C:\\BASES\\04_1999.KVB  in line 17");
   // Only a to z are upper-cased in the name.
-  CurrentFileName = "b\x82z";
-  EXPECT_EQ(FatalReportLine(1, true), "ERROR:1  in file B\x82Z  in line 17");
+  EXPECT_EQ(FatalReportLine(1, ErrorPlace::FileLine("b\x82z", 17)),
+            "ERROR:1  in file B\x82Z  in line 17");
 }
 
 TEST_F(FatalErrorTest, WritesFourLinesAndEndsWithTheCode) {
-  EXPECT_EQ(ExitCodeOf(12, false, "Can't open log file"), 12);
+  EXPECT_EQ(ExitCodeOf(12, ErrorPlace::Task(""), "Can't open log file"), 12);
   EXPECT_EQ(platform::console::TakeCaptured(),
             "\nERROR:12  in process: \nERROR code mean: Can't open log file\n\n");
 }
@@ -64,13 +56,13 @@ TEST_F(FatalErrorTest, WritesFourLinesAndEndsWithTheCode) {
 TEST_F(FatalErrorTest, ExitCodeIsTheCodeForEveryValue) {
   for (int code = 0; code <= 255; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
-    EXPECT_EQ(ExitCodeOf(static_cast<std::uint8_t>(code), false, "m"), code);
+    EXPECT_EQ(ExitCodeOf(static_cast<std::uint8_t>(code), ErrorPlace::Task(""), "m"), code);
     EXPECT_EQ(platform::console::TakeCaptured(),
               "\nERROR:" + std::to_string(code) + "  in process: \nERROR code mean: m\n\n");
   }
 }
 
-TEST_F(FatalErrorTest, ReportAfterAFailedOpenNamesThatFileAtLineZero) {
+TEST_F(FatalErrorTest, ReportAtAFilesLineCountsItsCommentsAndEmptyLines) {
   std::random_device random;
   const fs::path dir = fs::temp_directory_path() / ("fatal_error_test_" + std::to_string(random()));
   ASSERT_TRUE(fs::create_directory(dir));
@@ -85,7 +77,9 @@ TEST_F(FatalErrorTest, ReportAfterAFailedOpenNamesThatFileAtLineZero) {
   EXPECT_EQ(NextLine(file, line, true), 0);
   EXPECT_EQ(NextLine(file, line, true), 1);
   // The line number counts the comment and the empty line.
-  EXPECT_EQ(ExitCodeOf(1, true, "Base mask is not valid"), 1);
+  EXPECT_EQ(
+      ExitCodeOf(1, ErrorPlace::FileLine(file.Name(), file.LineCount()), "Base mask is not valid"),
+      1);
   EXPECT_EQ(platform::console::TakeCaptured(), "\nERROR:1  in file " +
                                                    UpperAsciiText(config).Str() +
                                                    "  in line 3\nERROR code mean: Base mask is "
@@ -95,7 +89,9 @@ TEST_F(FatalErrorTest, ReportAfterAFailedOpenNamesThatFileAtLineZero) {
   const std::string missing = (dir / "lastmon").string();
   TextFile lastmon;
   EXPECT_FALSE(OpenText(missing, lastmon, ModeRead));
-  EXPECT_EQ(ExitCodeOf(16, true, "Can't open lasmonth file"), 16);
+  EXPECT_EQ(ExitCodeOf(16, ErrorPlace::FileLine(lastmon.Name(), lastmon.LineCount()),
+                       "Can't open lasmonth file"),
+            16);
   EXPECT_EQ(platform::console::TakeCaptured(),
             "RUXA report: Cannot open file  " + missing +
                 " : File Not Found\n\nERROR:16  in file " + UpperAsciiText(missing).Str() +

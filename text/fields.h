@@ -9,15 +9,17 @@
 #include "text/text.h"
 
 // The field splitter: one line cut into fields between delimiter characters, where a part in
-// double quotes may hold delimiters. The fields and separators of the last split are
-// program-wide, and can be saved and restored around a nested split.
+// double quotes may hold delimiters. A split is a value: its fields and separators are views
+// into the split's own copy of what it needs, good for as long as the split lives (a copy of
+// a split has views of its own). The rules it follows (the delimiters, whether quotes stay)
+// are a value of their own, given to every split. Neither holds anything shared: each thread
+// may split with its own rules at any time.
 
 namespace text {
 
 constexpr int MaxFieldIndex = 20;
 
-// One field or separator of the last split: its characters, at most 255. The view holds good
-// until the next split or PopFields.
+// One field or separator of a split: its characters, at most 255.
 class FieldText {
  public:
   constexpr FieldText() = default;
@@ -43,106 +45,103 @@ class FieldText {
   std::size_t length_ = 0;
 };
 
-namespace detail {
-
-constexpr std::size_t kFieldOverRead = 32;
-// The characters of all fields and separators one after another (each at most 255), and
-// behind them a copy of a line of up to 256 characters that is split where it stands. The
-// split of such a line writes its copies in whole blocks of 16, some past the line's end: the
-// room behind the copy, and the upper-cased copy at the start of the characters, hold them.
-constexpr std::size_t kFieldItemsRoom = (2 * MaxFieldIndex + 3) * MaxTextLength + kFieldOverRead;
-constexpr std::size_t kFieldLineAt = (kFieldItemsRoom + 15) / 16 * 16;
-constexpr std::size_t kFieldLineRoom = 256 + kFieldOverRead;
-// Room for the ends of 21 fields and their separators and for the splitter's writes past them.
-constexpr std::size_t kPieceEndsRoom = 2 * MaxFieldIndex + 1 + 64 + 16 + 2;
-
-// The fields and separators of one split, as the pieces of the line they came from: in
-// order Separators[-1], Fields[0], Separators[0], Fields[1] and so on, each piece starting
-// where the one before it ends. The split in force is in the block that currentFieldBlock
-// points at; PushFields keeps that block aside, and the next split fills another one, so that
-// saving and restoring copy nothing.
-struct FieldBlock {
-  // ends[j] is where piece j ends; Separators[-1] starts at origin. Field positions count
-  // from fieldsAt in chars, separator positions from separatorsAt (the fields may stand in an
-  // upper-cased copy of the line).
-  std::array<std::uint16_t, kPieceEndsRoom> ends{};
-  std::uint16_t origin = 0;
-  std::uint16_t fieldsAt = 0;
-  std::uint16_t separatorsAt = 0;
-  int count = 0;  // the number of fields
-  alignas(16) char chars[kFieldLineAt + kFieldLineRoom] = {};
+// What a split knows of the delimiters in force: how each byte acts outside quotes, and the
+// distinct delimiters when there are few enough to be looked for many bytes at a time.
+struct DelimiterSet {
+  static constexpr int kMostScanned = 8;
+  enum Kind : unsigned char { kOrdinary = 0, kDelimiter = 1, kQuote = 2 };
+  std::array<unsigned char, 256> kind{};
+  // The distinct delimiters; scanCount is -1 when there are more than kMostScanned.
+  std::array<unsigned char, kMostScanned> scanned{};
+  int scanCount = 0;
 };
 
-// Each thread has a split of its own in force: base files are checked on several threads.
-extern constinit thread_local FieldBlock* currentFieldBlock;
-
-inline std::size_t PieceLength(std::size_t start, std::size_t end) {
-  const std::size_t length = end - start;
-  return length < MaxTextLength ? length : MaxTextLength;
-}
-
-// The 21st field holds its first character only, and no separator follows it.
-inline FieldText FieldOf(const FieldBlock& block, int index) {
-  if (index >= block.count) return FieldText();
-  const std::size_t start = block.ends[2 * index];
-  std::size_t length = PieceLength(start, block.ends[2 * index + 1]);
-  if (index == MaxFieldIndex && length > 1) length = 1;
-  return FieldText(block.chars + block.fieldsAt + start, length);
-}
-
-inline FieldText SeparatorOf(const FieldBlock& block, int index) {
-  if (index >= block.count || index == MaxFieldIndex) return FieldText();
-  const std::size_t start = index < 0 ? block.origin : block.ends[2 * index + 1];
-  return FieldText(block.chars + block.separatorsAt + start,
-                   PieceLength(start, block.ends[2 * index + 2]));
-}
-
-}  // namespace detail
-
-// The fields and separators of the thread's last split (or last PopFields), indexed like arrays:
-// Fields[0] to Fields[20], Separators[-1] (the delimiters before the first field) to
-// Separators[20]. Only SplitFields and PopFields change them.
-class FieldList {
+// The rules of a split: Delimiters, every character that separates fields (start value blank,
+// ",", ";", "=" and tab), and KeepQuotes (on: double quotes stay in the fields; off, the start
+// value: they are dropped).
+class SplitRules {
  public:
-  FieldText operator[](int index) const {
-    return detail::FieldOf(*detail::currentFieldBlock, index);
+  SplitRules();
+
+  const Text& Delimiters() const { return delimiters_; }
+  void SetDelimiters(std::string_view delimiters);
+  bool KeepQuotes() const { return keepQuotes_; }
+  void SetKeepQuotes(bool keep) { keepQuotes_ = keep; }
+  bool IsDelimiter(char c) const {
+    return set_.kind[static_cast<unsigned char>(c)] == DelimiterSet::kDelimiter;
   }
+
+  // Keeps a copy of Delimiters / sets Delimiters from it and drops it. Without a copy (nothing
+  // was saved since the last restore) RestoreDelimiters leaves Delimiters empty.
+  void SaveDelimiters();
+  void RestoreDelimiters();
+
+  const DelimiterSet& Set() const { return set_; }
+
+ private:
+  Text delimiters_;
+  Text saved_;
+  bool savedHeld_ = false;
+  bool keepQuotes_ = false;
+  DelimiterSet set_;
 };
 
-class SeparatorList {
+// One line split into Fields(0) to Fields(20) and Separators(-1) (the delimiters before the
+// first field) to Separators(20). A field or separator past the last one is empty; the 21st
+// field holds its first character only, and no separator follows it.
+class FieldSplit {
  public:
-  FieldText operator[](int index) const {
-    return detail::SeparatorOf(*detail::currentFieldBlock, index);
-  }
+  // The split of a line that holds no field.
+  FieldSplit() = default;
+  FieldSplit(const FieldSplit& other);
+  FieldSplit& operator=(const FieldSplit& other);
+
+  FieldText Fields(int index) const;
+  FieldText Separators(int index) const;
+  // The index of the last field filled, -1 when the line holds no field.
+  std::int16_t LastFieldIndex() const { return static_cast<std::int16_t>(count_ - 1); }
+
+ private:
+  // The layout is the splitters' business (text/split_writer.h).
+  friend class SplitWriter;
+  static constexpr std::size_t kLineRoom = 256;
+  static constexpr std::size_t kPadding = 32;
+  static constexpr std::size_t kPiecesRoom = (2 * MaxFieldIndex + 3) * MaxTextLength + kPadding;
+  static constexpr std::size_t kLineAt = (kPiecesRoom + 15) / 16 * 16;
+  static constexpr std::size_t kEndsRoom = 2 * MaxFieldIndex + 1 + 64 + 16 + 2;
+  void CopyChars(const FieldSplit& other);
+
+  // ends[j] is where piece j ends, the pieces in order Separators(-1), Fields(0),
+  // Separators(0), ...; Separators(-1) starts at origin. Field positions count from fieldsAt,
+  // separator positions from separatorsAt.
+  std::array<std::uint16_t, kEndsRoom> ends_{};
+  std::uint16_t origin_ = 0;
+  std::uint16_t fieldsAt_ = 0;
+  std::uint16_t separatorsAt_ = 0;
+  // The characters written: from the start, and from the line's copy at kLineAt on.
+  std::uint16_t piecesUsed_ = 0;
+  std::uint16_t lineUsed_ = 0;
+  int count_ = 0;  // the number of fields
+  // Written as far as a split needs, never read beyond: a split of a short line does not
+  // clear 11 KiB.
+  alignas(16) char chars_[kLineAt + kLineRoom + kPadding];
 };
 
-inline constexpr FieldList Fields;
-inline constexpr SeparatorList Separators;
-// Every character that separates fields; start value blank, ",", ";", "=" and tab. Like the
-// fields, the delimiters and KeepQuotes are held by each thread.
-extern constinit thread_local Text Delimiters;
-// On: double quotes stay in the fields; off (start value): they are dropped.
-extern constinit thread_local bool KeepQuotes;
+// Splits line into Fields and Separators by rules. With upperCase, letters a to z outside
+// quotes are upper-cased.
+FieldSplit SplitFields(std::string_view line, bool upperCase, const SplitRules& rules);
 
-// Splits line into Fields and Separators. With upperCase, letters a to z outside quotes are
-// upper-cased. Gives the index of the last field filled, -1 when the line holds no field.
-std::int16_t SplitFields(std::string_view line, bool upperCase);
-
-bool IsDelimiter(char c);
-
-// Saves Fields and Separators on the stack / restores the newest copy and drops it (nothing
-// when the stack is empty). When no memory is left for a copy the run ends (run-time error 203).
-void PushFields();
-void PopFields();
-// Empties the saved-fields stack (the unit's start-up step calls it).
-void ClearSavedFields();
-// The number of saved copies on the stack.
-std::size_t SavedFieldsDepth();
-
-// Keeps a copy of Delimiters / sets Delimiters from it and drops it. Without a copy (nothing
-// was saved since the last restore) RestoreDelimiters leaves Delimiters empty.
-void SaveDelimiters();
-void RestoreDelimiters();
+// The two implementations of SplitFields, which give the same split for every line: one that
+// looks at many bytes at a time through bit sets, where this processor has the instructions
+// for it, and a plain one that looks at one byte after another. SplitFields uses the fast one
+// where it can, unless the build asks for the plain one (KV_PLAIN_SPLITTER).
+FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const SplitRules& rules);
+FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules);
+// The same into split, which is overwritten.
+void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upperCase,
+                            const SplitRules& rules);
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+                         const SplitRules& rules);
 
 // text with the first occurrence of search in UpperText(text) replaced by replacement; an
 // empty search never matches. The result is cut to 255.

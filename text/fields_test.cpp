@@ -9,33 +9,45 @@
 #include <vector>
 
 #include "text/field_split_model.h"
-#include "text/text_file.h"
 #include "text/text_test_print.h"
 
 namespace text {
 namespace {
 
-class FieldsTest : public ::testing::Test {
- protected:
-  void SetUp() override { StartTextUnit(); }
-  void TearDown() override { StartTextUnit(); }
-};
+SplitRules Rules(std::string_view delimiters, bool keepQuotes) {
+  SplitRules rules;
+  rules.SetDelimiters(delimiters);
+  rules.SetKeepQuotes(keepQuotes);
+  return rules;
+}
 
 // Every field and separator against the expectation: fields in order, separators by index,
 // all others empty.
-void ExpectSplit(const std::vector<std::string>& fields,
+void ExpectSplit(const FieldSplit& split, const std::vector<std::string>& fields,
                  const std::vector<std::pair<int, std::string>>& separators) {
   for (int k = 0; k <= MaxFieldIndex; ++k) {
     const std::string expected = k < static_cast<int>(fields.size()) ? fields[k] : "";
-    EXPECT_EQ(Fields[k].Str(), expected) << "field " << k;
+    EXPECT_EQ(split.Fields(k).Str(), expected) << "field " << k;
   }
   for (int k = -1; k <= MaxFieldIndex; ++k) {
     std::string expected;
     for (const auto& [index, text] : separators) {
       if (index == k) expected = text;
     }
-    EXPECT_EQ(Separators[k].Str(), expected) << "separator " << k;
+    EXPECT_EQ(split.Separators(k).Str(), expected) << "separator " << k;
   }
+}
+
+// The split of line by both splitters, which must agree; gives the fast one's.
+FieldSplit SplitBoth(std::string_view line, bool upperCase, const SplitRules& rules) {
+  const FieldSplit fast = SplitFieldsFast(line, upperCase, rules);
+  const FieldSplit plain = SplitFieldsPlainly(line, upperCase, rules);
+  EXPECT_EQ(fast.LastFieldIndex(), plain.LastFieldIndex());
+  for (int k = 0; k <= MaxFieldIndex; ++k) EXPECT_EQ(fast.Fields(k), plain.Fields(k)) << k;
+  for (int k = -1; k <= MaxFieldIndex; ++k) {
+    EXPECT_EQ(fast.Separators(k), plain.Separators(k)) << k;
+  }
+  return fast;
 }
 
 std::string Word(int i) {
@@ -54,16 +66,16 @@ std::string Words(int count) {
 }
 
 // What a line of 21 or more blank-separated words gives.
-void ExpectTwentyOneFields() {
+void ExpectTwentyOneFields(const FieldSplit& split) {
   std::vector<std::string> fields;
   std::vector<std::pair<int, std::string>> separators;
   for (int i = 1; i <= 20; ++i) fields.push_back(Word(i));
   fields.push_back("w");
   for (int k = 0; k < 20; ++k) separators.push_back({k, " "});
-  ExpectSplit(fields, separators);
+  ExpectSplit(split, fields, separators);
 }
 
-TEST_F(FieldsTest, SplitsLinesIntoFieldsAndSeparators) {
+TEST(FieldsTest, SplitsLinesIntoFieldsAndSeparators) {
   struct Case {
     std::string line;
     bool upperCase;
@@ -96,73 +108,97 @@ TEST_F(FieldsTest, SplitsLinesIntoFieldsAndSeparators) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\" upper " + std::to_string(c.upperCase) + " keep " +
                  std::to_string(c.keepQuotes));
-    KeepQuotes = c.keepQuotes;
-    EXPECT_EQ(SplitFields(c.line, c.upperCase), c.result);
-    ExpectSplit(c.fields, c.separators);
+    const FieldSplit split = SplitBoth(c.line, c.upperCase, Rules(" ,;=\t", c.keepQuotes));
+    EXPECT_EQ(split.LastFieldIndex(), c.result);
+    ExpectSplit(split, c.fields, c.separators);
+    // SplitFields gives the same as the splitter the build chose.
+    const FieldSplit chosen = SplitFields(c.line, c.upperCase, Rules(" ,;=\t", c.keepQuotes));
+    ExpectSplit(chosen, c.fields, c.separators);
   }
 }
 
-TEST_F(FieldsTest, TwentyFirstFieldGetsOneCharacter) {
-  EXPECT_EQ(SplitFields(Words(25), false), 20);
-  ExpectTwentyOneFields();
+TEST(FieldsTest, TwentyFirstFieldGetsOneCharacter) {
+  const SplitRules rules;
+  const FieldSplit words = SplitBoth(Words(25), false, rules);
+  EXPECT_EQ(words.LastFieldIndex(), 20);
+  ExpectTwentyOneFields(words);
 
   // Also when the 21st field begins with a kept quote or inside dropped quotes.
-  KeepQuotes = true;
-  EXPECT_EQ(SplitFields(Words(20) + " \"xy\"", false), 20);
-  EXPECT_EQ(Fields[20], "\"");
-  KeepQuotes = false;
-  EXPECT_EQ(SplitFields(Words(20) + " \"xy\"", false), 20);
-  EXPECT_EQ(Fields[20], "x");
-  EXPECT_EQ(Separators[20], "");
+  const FieldSplit kept = SplitBoth(Words(20) + " \"xy\"", false, Rules(" ,;=\t", true));
+  EXPECT_EQ(kept.LastFieldIndex(), 20);
+  EXPECT_EQ(kept.Fields(20), "\"");
+  const FieldSplit dropped = SplitBoth(Words(20) + " \"xy\"", false, rules);
+  EXPECT_EQ(dropped.LastFieldIndex(), 20);
+  EXPECT_EQ(dropped.Fields(20), "x");
+  EXPECT_EQ(dropped.Separators(20), "");
 }
 
-TEST_F(FieldsTest, NewSplitEmptiesEverythingOfTheLastOne) {
-  SplitFields(Words(25), false);
-  EXPECT_EQ(SplitFields(" x", false), 0);
-  ExpectSplit({"x"}, {{-1, " "}});
+TEST(FieldsTest, ASplitHoldsNoFieldUntilALineIsSplit) {
+  const FieldSplit none{};
+  EXPECT_EQ(none.LastFieldIndex(), -1);
+  ExpectSplit(none, {}, {});
 }
 
-TEST_F(FieldsTest, SplittingOneOfTheFieldsSplitsItsText) {
-  SplitFields("XYZ file.zip 2:5020/1.4", false);
-  Delimiters = ":/.";
-  EXPECT_EQ(SplitFields(Fields[2], false), 3);
-  ExpectSplit({"2", "5020", "1", "4"}, {{0, ":"}, {1, "/"}, {2, "."}});
-  // The quoted part moves one place to the front, within the same text.
-  KeepQuotes = true;
-  SplitFields("\"0123456789abcdefghij\"", false);
-  KeepQuotes = false;
-  EXPECT_EQ(SplitFields(Fields[0], false), 0);
-  ExpectSplit({"0123456789abcdefghij"}, {});
-  Delimiters = ",;";
-  SplitFields("a,;,b", false);
-  Delimiters = ";";
-  EXPECT_EQ(SplitFields(Separators[0], false), 1);
-  ExpectSplit({",", ","}, {{0, ";"}});
+TEST(FieldsTest, ASplitKeepsItsFieldsWhateverIsSplitAfterIt) {
+  const SplitRules rules;
+  std::string line = Words(25);
+  const FieldSplit first = SplitFields(line, false, rules);
+  // The line it came from changes, and another line is split with other rules.
+  line.assign(line.size(), 'x');
+  const FieldSplit second = SplitFields(" x", false, Rules(":", true));
+  ExpectTwentyOneFields(first);
+  ExpectSplit(second, {" x"}, {});
+  // A copy holds fields of its own.
+  FieldSplit copy = first;
+  copy = SplitFields(copy.Fields(3), false, rules);
+  ExpectSplit(copy, {"w4"}, {});
+  ExpectTwentyOneFields(first);
 }
 
-TEST_F(FieldsTest, DelimitersDecideTheSplit) {
-  EXPECT_TRUE(IsDelimiter('\t'));
-  EXPECT_FALSE(IsDelimiter(':'));
-  Delimiters = ":/.";
-  EXPECT_TRUE(IsDelimiter(':'));
-  EXPECT_FALSE(IsDelimiter(' '));
-  EXPECT_EQ(SplitFields("2:5020/1.4", false), 3);
-  ExpectSplit({"2", "5020", "1", "4"}, {{0, ":"}, {1, "/"}, {2, "."}});
+TEST(FieldsTest, SplittingOneOfTheFieldsSplitsItsText) {
+  const FieldSplit line = SplitFields("XYZ file.zip 2:5020/1.4", false, SplitRules());
+  const FieldSplit address = SplitBoth(line.Fields(2), false, Rules(":/.", false));
+  EXPECT_EQ(address.LastFieldIndex(), 3);
+  ExpectSplit(address, {"2", "5020", "1", "4"}, {{0, ":"}, {1, "/"}, {2, "."}});
+  ExpectSplit(line, {"XYZ", "file.zip", "2:5020/1.4"}, {{0, " "}, {1, " "}});
+  // The quoted part split again without its quotes.
+  const FieldSplit quoted = SplitFields("\"0123456789abcdefghij\"", false, Rules(" ", true));
+  const FieldSplit unquoted = SplitBoth(quoted.Fields(0), false, Rules(" ", false));
+  ExpectSplit(unquoted, {"0123456789abcdefghij"}, {});
+  const FieldSplit commas = SplitFields("a,;,b", false, Rules(",;", false));
+  const FieldSplit separator = SplitBoth(commas.Separators(0), false, Rules(";", false));
+  ExpectSplit(separator, {",", ","}, {{0, ";"}});
+}
+
+TEST(FieldsTest, DelimitersDecideTheSplit) {
+  SplitRules rules;
+  EXPECT_EQ(rules.Delimiters(), " ,;=\t");
+  EXPECT_FALSE(rules.KeepQuotes());
+  EXPECT_TRUE(rules.IsDelimiter('\t'));
+  EXPECT_FALSE(rules.IsDelimiter(':'));
+  rules.SetDelimiters(":/.");
+  EXPECT_TRUE(rules.IsDelimiter(':'));
+  EXPECT_FALSE(rules.IsDelimiter(' '));
+  const FieldSplit address = SplitBoth("2:5020/1.4", false, rules);
+  EXPECT_EQ(address.LastFieldIndex(), 3);
+  ExpectSplit(address, {"2", "5020", "1", "4"}, {{0, ":"}, {1, "/"}, {2, "."}});
 
   // A quote among the delimiters separates outside quotes.
-  Delimiters = "\"";
-  EXPECT_EQ(SplitFields("a\"b", false), 1);
-  ExpectSplit({"a", "b"}, {{0, "\""}});
+  rules.SetDelimiters("\"");
+  const FieldSplit quote = SplitBoth("a\"b", false, rules);
+  EXPECT_EQ(quote.LastFieldIndex(), 1);
+  ExpectSplit(quote, {"a", "b"}, {{0, "\""}});
 
-  Delimiters = "";
-  EXPECT_FALSE(IsDelimiter(' '));
-  EXPECT_EQ(SplitFields("a b,c", false), 0);
-  ExpectSplit({"a b,c"}, {});
+  rules.SetDelimiters("");
+  EXPECT_FALSE(rules.IsDelimiter(' '));
+  const FieldSplit none = SplitBoth("a b,c", false, rules);
+  EXPECT_EQ(none.LastFieldIndex(), 0);
+  ExpectSplit(none, {"a b,c"}, {});
 }
 
-TEST_F(FieldsTest, SplitsEveryLineAsTheByteByByteRulesDo) {
+TEST(FieldsTest, SplitsEveryLineAsTheByteByByteRulesDo) {
   // Sets of few delimiters are looked for in whole blocks, larger ones byte by byte; lines
-  // past 256 characters are split in place, shorter ones from a copy.
+  // past 256 characters are split one byte after another.
   const std::string delimiterSets[] = {
       " ,;=\t",       ":/.",         "\"", "", ",,;;", " \x82", std::string(1, '\0') + " ",
       "abcdefghij ,", " ,;=\t:/.\"",
@@ -188,95 +224,36 @@ TEST_F(FieldsTest, SplitsEveryLineAsTheByteByByteRulesDo) {
     line.resize(length);
 
     SCOPED_TRACE("round " + std::to_string(round));
-    Delimiters = delimiters;
-    KeepQuotes = keepQuotes;
+    const SplitRules rules = Rules(delimiters, keepQuotes);
     const ModelSplit expected = SplitByModel(line, delimiters, keepQuotes, upperCase);
-    ASSERT_EQ(SplitFields(line, upperCase), expected.last);
-    for (int k = 0; k <= MaxFieldIndex; ++k) {
-      ASSERT_EQ(Fields[k].Str(), expected.fields[k]) << "field " << k;
-    }
-    for (int k = -1; k <= MaxFieldIndex; ++k) {
-      ASSERT_EQ(Separators[k].Str(), expected.separators[k + 1]) << "separator " << k;
+    for (const FieldSplit& split :
+         {SplitFieldsFast(line, upperCase, rules), SplitFieldsPlainly(line, upperCase, rules)}) {
+      ASSERT_EQ(split.LastFieldIndex(), expected.last);
+      for (int k = 0; k <= MaxFieldIndex; ++k) {
+        ASSERT_EQ(split.Fields(k).Str(), expected.fields[k]) << "field " << k;
+      }
+      for (int k = -1; k <= MaxFieldIndex; ++k) {
+        ASSERT_EQ(split.Separators(k).Str(), expected.separators[k + 1]) << "separator " << k;
+      }
     }
   }
 }
 
-TEST_F(FieldsTest, PopWithNothingSavedChangesNothing) {
-  SplitFields("a,b", false);
-  PopFields();
-  ExpectSplit({"a", "b"}, {{0, ","}});
-  EXPECT_EQ(SavedFieldsDepth(), 0u);
-}
-
-TEST_F(FieldsTest, NestedSplitRestoresFieldsAndDelimiters) {
-  SplitFields(Words(25), false);
-  PushFields();
-  SaveDelimiters();
-  Delimiters = ":/.";
-  EXPECT_EQ(SplitFields("2:5020/1", false), 2);
-  RestoreDelimiters();
-  PopFields();
-  EXPECT_EQ(Delimiters, " ,;=\t");
-  ExpectTwentyOneFields();
-}
-
-TEST_F(FieldsTest, SavedFieldsAreALastInFirstOutStackOfCopies) {
-  SplitFields("one", false);
-  PushFields();
-  SplitFields(" two three four", false);
-  PushFields();
-  SplitFields("five,", false);
-  PushFields();
-  EXPECT_EQ(SavedFieldsDepth(), 3u);
-  SplitFields("", false);
-
-  PopFields();
-  ExpectSplit({"five"}, {{0, ","}});
-  PopFields();
-  ExpectSplit({"two", "three", "four"}, {{-1, " "}, {0, " "}, {1, " "}});
-  // The freed place is taken again by a new copy.
-  PushFields();
-  SplitFields("six", false);
-  PopFields();
-  ExpectSplit({"two", "three", "four"}, {{-1, " "}, {0, " "}, {1, " "}});
-  PopFields();
-  ExpectSplit({"one"}, {});
-  EXPECT_EQ(SavedFieldsDepth(), 0u);
-  PopFields();
-  ExpectSplit({"one"}, {});
-
-  PushFields();
-  PushFields();
-  ClearSavedFields();
-  EXPECT_EQ(SavedFieldsDepth(), 0u);
-}
-
-TEST_F(FieldsTest, RestoreWithoutACopyEmptiesDelimiters) {
+TEST(FieldsTest, RestoreWithoutACopyEmptiesDelimiters) {
   // What a save that found no memory leads to: every later split gives one field.
-  RestoreDelimiters();
-  EXPECT_EQ(Delimiters, "");
-  EXPECT_EQ(SplitFields("a b", false), 0);
+  SplitRules rules;
+  rules.RestoreDelimiters();
+  EXPECT_EQ(rules.Delimiters(), "");
+  EXPECT_EQ(SplitFields("a b", false, rules).LastFieldIndex(), 0);
   // A second save before the restore keeps the newer copy.
-  Delimiters = ",";
-  SaveDelimiters();
-  Delimiters = ";";
-  SaveDelimiters();
-  Delimiters = "";
-  RestoreDelimiters();
-  EXPECT_EQ(Delimiters, ";");
-}
-
-TEST_F(FieldsTest, StartTextUnitPutsTheSplitterInItsStartState) {
-  Delimiters = ":";
-  KeepQuotes = true;
-  SplitFields("a:b", false);
-  PushFields();
-  SaveDelimiters();
-  StartTextUnit();
-  EXPECT_EQ(Delimiters, " ,;=\t");
-  EXPECT_FALSE(KeepQuotes);
-  EXPECT_EQ(SavedFieldsDepth(), 0u);
-  ExpectSplit({}, {});
+  rules.SetDelimiters(",");
+  rules.SaveDelimiters();
+  rules.SetDelimiters(";");
+  rules.SaveDelimiters();
+  rules.SetDelimiters("");
+  rules.RestoreDelimiters();
+  EXPECT_EQ(rules.Delimiters(), ";");
+  EXPECT_EQ(SplitFields("a;b", false, rules).LastFieldIndex(), 1);
 }
 
 TEST(ReplaceFirst, ReplacesTheFirstMatchOfTheUpperCasedText) {

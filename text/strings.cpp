@@ -20,38 +20,26 @@ constexpr std::array<unsigned char, 256> MakeHexValues() {
 }
 constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 
-// The numbers of a base file line (sizes, address parts, CRCs) are short plain digit texts or
-// "$" and up to eight hexadecimal digits, which cannot go out of range. Gives true and the
-// value for such a text; false for any other, which the full reader then reads.
-bool ReadPlainNumber(std::string_view text, std::int32_t& value) {
-  const std::size_t n = text.size();
-  if (n == 0 || n > 9) return false;
-  const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
-  std::uint32_t magnitude = 0;
-  if (chars[0] == '$') {
-    if (n == 1) return false;
-    for (std::size_t i = 1; i < n; ++i) {
-      const unsigned digit = kHexValues[chars[i]];
-      if (digit == kNotHex) return false;
-      magnitude = magnitude * 16 + digit;
-    }
-  } else {
-    for (std::size_t i = 0; i < n; ++i) {
-      const unsigned digit = static_cast<unsigned>(chars[i]) - '0';
-      if (digit > 9) return false;
-      magnitude = magnitude * 10 + digit;
-    }
-  }
-  value = static_cast<std::int32_t>(magnitude);
-  return true;
-}
-
 }  // namespace
 
 // Reads text as one number. On failure position is the 1-based place, in text with its
 // trailing blanks cut, of the character that broke the rules.
-bool detail::ReadNumber(std::string_view text, std::int32_t& value) {
-  if (ReadPlainNumber(text, value)) return true;
+bool TextToLong(std::string_view text, std::int32_t& value) {
+  // Most numbers of a base file line are up to nine plain digits, which cannot go out of
+  // range: they are read in one pass before any of the rules below is looked at.
+  if (!text.empty() && text.size() <= 9) {
+    std::uint32_t plain = 0;
+    std::size_t at = 0;
+    for (; at < text.size(); ++at) {
+      const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+      if (digit > 9) break;
+      plain = plain * 10 + digit;
+    }
+    if (at == text.size()) {
+      value = static_cast<std::int32_t>(plain);
+      return true;
+    }
+  }
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -72,36 +60,44 @@ bool detail::ReadNumber(std::string_view text, std::int32_t& value) {
     ++i;
     if (i == n) return fail(i);
     for (; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      unsigned digit;
-      if (c >= '0' && c <= '9') {
-        digit = c - '0';
-      } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-      } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-      } else {
-        return fail(i);
-      }
+      const unsigned digit = kHexValues[static_cast<unsigned char>(text[i])];
+      if (digit == kNotHex) return fail(i);
       if (magnitude > 0x0FFFFFFFu) return fail(i);  // a ninth significant digit
       magnitude = magnitude * 16 + digit;
     }
   } else {
     if (i == n) return fail(i);
     // A negative number may reach one further than a positive one.
-    const std::uint32_t limit = negative ? 2147483648u : 2147483647u;
+    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+    std::uint64_t wide = 0;
     for (; i < n; ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c < '0' || c > '9') return fail(i);
-      const std::uint32_t digit = c - '0';
-      if (magnitude > (limit - digit) / 10) return fail(i);
-      magnitude = magnitude * 10 + digit;
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) return fail(i);
+      // Checked without a division: this runs for every digit of a base file line.
+      wide = wide * 10 + digit;
+      if (wide > limit) return fail(i);
     }
+    magnitude = static_cast<std::uint32_t>(wide);
   }
   // Two's complement wrap: "$FFFFFFFF" is -1 and "-$10" is -16.
   if (negative) magnitude = 0u - magnitude;
   value = static_cast<std::int32_t>(magnitude);
   return true;
+}
+
+// The 16-bit readers keep the low 16 bits of what the reader gives.
+bool TextToInt16(std::string_view text, std::int16_t& value) {
+  std::int32_t wide = 0;
+  const bool ok = TextToLong(text, wide);
+  value = static_cast<std::int16_t>(static_cast<std::uint16_t>(wide));
+  return ok;
+}
+
+bool TextToWord16(std::string_view text, std::uint16_t& value) {
+  std::int32_t wide = 0;
+  const bool ok = TextToLong(text, wide);
+  value = static_cast<std::uint16_t>(wide);
+  return ok;
 }
 
 namespace {

@@ -7,16 +7,10 @@
 #include "platform/dos_error.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
-#include "text/fields_internal.h"
 
 namespace text {
 
-constinit thread_local std::int32_t LineCount = 0;
-
 namespace {
-
-// The outcome of the last file operation, kept until IoErrorText takes it.
-int pendingIoResult = 0;
 
 bool HasContent(const Text& line) {
   for (std::size_t i = 0; i < line.Length(); ++i) {
@@ -36,12 +30,8 @@ void ShowOpenReport(std::string_view name, std::string_view failure) {
 
 }  // namespace
 
-void SetIoResult(int dosError) { pendingIoResult = dosError; }
-
-Text IoErrorText() {
-  const int code = pendingIoResult;
-  pendingIoResult = 0;
-  switch (code) {
+Text IoErrorText(int dosError) {
+  switch (dosError) {
     case 0:
       return Text();
     case 2:
@@ -65,35 +55,30 @@ Text IoErrorText() {
 }
 
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
-  LineCount = 0;
+  file.lineCount_ = 0;
   // The caller hands over a closed file; one still open is closed properly first, so that
   // nothing written to it is lost quietly.
   file.Close();
   file.name_ = name;
 
+  int outcome = 0;
   switch (mode) {
     case ModeRead:
-      CurrentFileName = name;
       // An empty name opens nothing here; it fails below with its own text.
-      if (!name.empty()) SetIoResult(file.reader_.Open(name));
+      if (!name.empty()) outcome = file.reader_.Open(name);
       break;
     case ModeRewrite:
-      SetIoResult(file.writer_.Create(name));
+      outcome = file.writer_.Create(name);
       break;
     case ModeAppend:
-      SetIoResult(file.writer_.Append(name));
+      outcome = file.writer_.Append(name);
+      if (outcome == platform::DosFileNotFound) outcome = file.writer_.Create(name);
       break;
     default:
       break;
   }
 
-  int outcome = pendingIoResult;
-  Text failure = IoErrorText();
-  if (mode == ModeAppend && outcome == platform::DosFileNotFound) {
-    SetIoResult(file.writer_.Create(name));
-    outcome = pendingIoResult;
-    failure = IoErrorText();
-  }
+  Text failure = IoErrorText(outcome);
   if (mode == ModeRead && name.empty() && failure.Empty()) {
     outcome = platform::DosFileNotFound;
     failure = "Input file name must be specified";
@@ -105,8 +90,7 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
 }
 
 void ShowOpenFailure(std::string_view name, int dosError) {
-  SetIoResult(dosError);
-  ShowOpenReport(name, IoErrorText().View());
+  ShowOpenReport(name, IoErrorText(dosError).View());
 }
 
 int NextLine(TextFile& file, Text& line, bool skipComments) {
@@ -127,7 +111,7 @@ int NextLineOrFailure(TextFile& file, Text& line, bool skipComments) {
       case platform::TextReader::Status::Line:
         break;
     }
-    ++LineCount;
+    ++file.lineCount_;
     line.Assign(wholeLine);
     if (line.Empty()) return 0;
     if (skipComments && line[0] == ';') continue;
@@ -169,20 +153,13 @@ int TextFile::CloseGivingError() {
 
 int TextFile::ReopenForReading(std::string_view name) {
   name_ = name;
+  lineCount_ = 0;
   return reader_.Open(name);
 }
 
 void TextFile::Discard() noexcept {
   if (reader_.IsOpen()) reader_.Close();
   if (writer_.IsOpen()) writer_.Close();
-}
-
-void StartTextUnit() {
-  ResetFieldSplitter();
-  LineCount = 0;
-  pendingIoResult = 0;
-  CurrentTask.Clear();
-  CurrentFileName.Clear();
 }
 
 }  // namespace text

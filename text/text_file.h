@@ -16,13 +16,11 @@ constexpr std::uint8_t ModeRead = 1;
 constexpr std::uint8_t ModeRewrite = 2;
 constexpr std::uint8_t ModeAppend = 3;
 
-// The lines NextLine has read since the last OpenText, for the whole thread (base files are
-// checked on several threads, each with its own count).
-extern constinit thread_local std::int32_t LineCount;
-
 class TextFile {
  public:
   const Text& Name() const { return name_; }
+  // The lines NextLine has read from this file since its last OpenText or ReopenForReading.
+  std::int32_t LineCount() const { return lineCount_; }
   bool IsOpen() const { return reader_.IsOpen() || writer_.IsOpen(); }
   // Every physical line that NextLine reads from this file goes to pieces as well, whole (not
   // cut to 255), comment lines included, in file order; nullptr ends that.
@@ -41,16 +39,14 @@ class TextFile {
   // Passes over a UTF-8 byte-order mark at the very start of a file just opened for reading
   // (the configuration and "lastmon" may come from a Windows editor).
   void SkipByteOrderMark() { reader_.SkipByteOrderMark(); }
-  // Reads every block on the caller's thread (see platform::TextReader::SetReadAhead).
-  void ReadWithoutReadAhead() { reader_.SetReadAhead(false); }
   // The DOS number of the last failed read.
   int ReadError() const { return reader_.error(); }
   // Writes out what is buffered; a failure ends the run with the I/O code.
   void Flush();
 
-  // Opens the reader again, on name, from its start (the repair reads its base file back from
-  // the name it has moved it to). Shows nothing; LineCount and CurrentFileName stay as they
-  // are. Gives the DOS error number, 0 on success.
+  // Opens the reader on name, from its start, without reporting anything (a base file checked
+  // ahead is opened so on its own thread), LineCount 0. Gives the DOS error number, 0 on
+  // success.
   int ReopenForReading(std::string_view name);
   // The DOS error number of this file's last OpenText: 0 when it succeeded, 2 for the empty
   // name in read mode.
@@ -68,25 +64,22 @@ class TextFile {
   const platform::LinePieceSink* pieces_ = nullptr;
   std::string wholeLine_;
   int openError_ = 0;
+  std::int32_t lineCount_ = 0;
 };
 
-// Opens file by name in mode, LineCount := 0 first, whatever follows. On failure clears the
+// Opens file by name in mode, its LineCount 0 first, whatever follows. On failure clears the
 // console window, shows "RUXA report: Cannot open file  <name> : <failure text>" and gives
-// false. Appending to a missing file creates it. In read mode CurrentFileName becomes name
-// (also when the open fails). The empty name in read mode always fails ("Input file name must
-// be specified"). Another mode opens nothing and gives true, unless an outcome is still
-// waiting for IoErrorText: then that is reported. A file that is still open is closed first.
+// false. Appending to a missing file creates it. The empty name in read mode always fails
+// ("Input file name must be specified"). Another mode opens nothing and gives true. A file
+// that is still open is closed first. On the main thread only (it reports on the console).
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
 
 // The report of a failed open, as OpenText shows it, for a file that the caller opened by other
 // means: the window cleared, then "RUXA report: Cannot open file  <name> : <failure text>".
 void ShowOpenFailure(std::string_view name, int dosError);
 
-// The text naming the outcome of the last file operation; empty for success. Taking it clears
-// the outcome.
-Text IoErrorText();
-// Records the DOS outcome of a file operation for IoErrorText.
-void SetIoResult(int dosError);
+// The text naming the DOS outcome of a file operation; empty for success (0).
+Text IoErrorText(int dosError);
 
 // Reads the next line into line (cut to 255). Gives 2 at the end of the file (line untouched),
 // 1 for a line with content, 0 for an empty line or one of blanks only. With skipComments a
@@ -97,9 +90,5 @@ int NextLine(TextFile& file, Text& line, bool skipComments);
 // The same, except that a failed read gives -1 (ReadError() tells its DOS number) and does
 // not end the run.
 int NextLineOrFailure(TextFile& file, Text& line, bool skipComments);
-
-// The unit's start-up step: empties the saved-fields stack and puts the unit's state in its
-// initial values.
-void StartTextUnit();
 
 }  // namespace text

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 class TextFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartTextUnit();
     platform::console::CaptureForTests();
     std::random_device random;
     for (;;) {
@@ -35,7 +34,6 @@ class TextFileTest : public ::testing::Test {
   void TearDown() override {
     platform::console::TakeCaptured();
     fs::remove_all(dir_);
-    StartTextUnit();
   }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
@@ -89,7 +87,7 @@ TEST_F(TextFileTest, NextLineTellsContentBlankAndEnd) {
     ASSERT_TRUE(OpenText(path, file, ModeRead));
     ExpectReads(ReadAll(file, true),
                 {{0, ""}, {0, "   "}, {1, "  ;note"}, {1, "\tx"}, {1, "a"}, {2, "a"}});
-    EXPECT_EQ(LineCount, 6);
+    EXPECT_EQ(file.LineCount(), 6);
     file.Close();
   }
   {
@@ -98,7 +96,7 @@ TEST_F(TextFileTest, NextLineTellsContentBlankAndEnd) {
     ExpectReads(
         ReadAll(file, false),
         {{0, ""}, {0, "   "}, {1, ";note"}, {1, "  ;note"}, {1, "\tx"}, {1, "a"}, {2, "a"}});
-    EXPECT_EQ(LineCount, 6);
+    EXPECT_EQ(file.LineCount(), 6);
   }
 }
 
@@ -134,7 +132,7 @@ TEST_F(TextFileTest, LineEndsAndTheEndOfTheFile) {
     TextFile file;
     ASSERT_TRUE(OpenText(MakeFile("case.txt", c.bytes), file, ModeRead));
     ExpectReads(ReadAll(file, true), c.reads);
-    EXPECT_EQ(LineCount, c.lineCount);
+    EXPECT_EQ(file.LineCount(), c.lineCount);
   }
 }
 
@@ -143,7 +141,7 @@ TEST_F(TextFileTest, LongLineIsCutTo255AndCountsOnce) {
   TextFile file;
   ASSERT_TRUE(OpenText(MakeFile("long.txt", longLine + "\r\nnext\r\n"), file, ModeRead));
   ExpectReads(ReadAll(file, true), {{1, longLine.substr(0, 255)}, {1, "next"}, {2, "next"}});
-  EXPECT_EQ(LineCount, 2);
+  EXPECT_EQ(file.LineCount(), 2);
 }
 
 TEST_F(TextFileTest, CopiedLinesArriveWholeInPiecesOfBoundedSize) {
@@ -197,14 +195,12 @@ TEST_F(TextFileTest, FailedOpenShowsOneLineAfterClearingTheWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("name \"" + c.name + "\" mode " + std::to_string(c.mode));
-    LineCount = 9;
     TextFile file;
     EXPECT_FALSE(OpenText(c.name, file, c.mode));
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(LineCount, 0);
+    EXPECT_EQ(file.LineCount(), 0);
     EXPECT_EQ(platform::console::TakeCaptured(),
               "RUXA report: Cannot open file  " + c.name + " : " + c.failure + "\n");
-    EXPECT_EQ(IoErrorText(), "");
   }
   // The exact line for the empty name: three blanks before the colon.
   TextFile file;
@@ -243,8 +239,7 @@ TEST_F(TextFileTest, ReopenReadsAnotherNameFromItsStart) {
   EXPECT_EQ(file.ReopenForReading(second), 0);
   EXPECT_EQ(file.Name(), second);
   ExpectReads(ReadAll(file, true), {{1, "x1"}, {1, "x2"}, {2, "x2"}});
-  EXPECT_EQ(LineCount, 3);
-  EXPECT_EQ(CurrentFileName, first);
+  EXPECT_EQ(file.LineCount(), 2);
   file.Close();
   EXPECT_EQ(file.ReopenForReading(PathOf("gone")), 2);
   EXPECT_FALSE(file.IsOpen());
@@ -265,36 +260,27 @@ TEST_F(TextFileTest, DiscardClosesWithoutReporting) {
   EXPECT_EQ(platform::console::TakeCaptured(), "");
 }
 
-TEST_F(TextFileTest, ReadModeNamesTheFileForTheFatalReport) {
-  const std::string present = MakeFile("kvra.ini", "x\r\n");
-  TextFile file;
-  ASSERT_TRUE(OpenText(present, file, ModeRead));
-  EXPECT_EQ(CurrentFileName, present);
-  file.Close();
-
-  TextFile missing;
-  EXPECT_FALSE(OpenText(PathOf("lastmon"), missing, ModeRead));
-  EXPECT_EQ(CurrentFileName, PathOf("lastmon"));
-
-  TextFile output;
-  ASSERT_TRUE(OpenText(PathOf("out.log"), output, ModeRewrite));
-  EXPECT_EQ(CurrentFileName, PathOf("lastmon"));
-}
-
-TEST_F(TextFileTest, EveryOpenRestartsLineCount) {
+TEST_F(TextFileTest, EachFileCountsItsOwnLinesFromItsLastOpen) {
   const std::string input = MakeFile("in.txt", "1\r\n2\r\n3\r\n");
   TextFile in;
   ASSERT_TRUE(OpenText(input, in, ModeRead));
   Text line;
   NextLine(in, line, true);
   NextLine(in, line, true);
-  EXPECT_EQ(LineCount, 2);
-  // Opening an output file restarts the count before the next input line is read.
-  TextFile out;
-  ASSERT_TRUE(OpenText(PathOf("out.txt"), out, ModeRewrite));
-  EXPECT_EQ(LineCount, 0);
+  EXPECT_EQ(in.LineCount(), 2);
+  // Opening another file leaves the count of this one as it is.
+  TextFile other;
+  ASSERT_TRUE(OpenText(input, other, ModeRead));
+  NextLine(other, line, true);
+  EXPECT_EQ(other.LineCount(), 1);
   NextLine(in, line, true);
-  EXPECT_EQ(LineCount, 1);
+  EXPECT_EQ(in.LineCount(), 3);
+  // Opening it again restarts its count.
+  ASSERT_TRUE(OpenText(input, in, ModeRead));
+  EXPECT_EQ(in.LineCount(), 0);
+  EXPECT_EQ(in.ReopenForReading(input), 0);
+  NextLine(in, line, true);
+  EXPECT_EQ(in.LineCount(), 1);
   EXPECT_EQ(platform::console::TakeCaptured(), "");
 }
 
@@ -328,24 +314,19 @@ TEST_F(TextFileTest, RewriteEmptiesAndAppendAddsOrCreates) {
   }
   EXPECT_EQ(ReadFile(created), "made\r\n");
   EXPECT_EQ(platform::console::TakeCaptured(), "");
-  EXPECT_EQ(IoErrorText(), "");
 }
 
-TEST_F(TextFileTest, OtherModesOpenNothingAndReportAPendingFailure) {
+TEST_F(TextFileTest, OtherModesOpenNothing) {
   TextFile file;
   EXPECT_TRUE(OpenText(PathOf("none"), file, 0));
   EXPECT_TRUE(OpenText(PathOf("none"), file, 4));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(fs::exists(dir_ / "none"));
+  EXPECT_TRUE(OpenText("odd", file, 7));
   EXPECT_EQ(platform::console::TakeCaptured(), "");
-
-  SetIoResult(5);
-  EXPECT_FALSE(OpenText("odd", file, 7));
-  EXPECT_EQ(platform::console::TakeCaptured(),
-            "RUXA report: Cannot open file  odd : File Access Denied\n");
 }
 
-TEST_F(TextFileTest, IoErrorTextNamesTheOutcomeOnce) {
+TEST_F(TextFileTest, IoErrorTextNamesTheOutcome) {
   const struct {
     int code;
     const char* text;
@@ -363,9 +344,7 @@ TEST_F(TextFileTest, IoErrorTextNamesTheOutcomeOnce) {
     for (const auto& n : named) {
       if (n.code == code) expected = n.text;
     }
-    SetIoResult(code);
-    EXPECT_EQ(IoErrorText(), expected);
-    EXPECT_EQ(IoErrorText(), "");
+    EXPECT_EQ(IoErrorText(code), expected);
   }
 }
 

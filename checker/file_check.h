@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "calendar/day_numbers.h"
+#include "text/fields.h"
+#include "text/text.h"
+
+// The check of one base file, line after line, as an object: its counters and check state
+// belong to it, and what it shows and logs goes to the sink it is given. A check runs on one
+// thread at a time; it calls nothing that shows or writes anything but its sink.
+
+namespace checker {
+
+// The counts of the totals line.
+struct FileCounts {
+  std::int32_t lines = 0;
+  std::int32_t sessions = 0;
+  std::int32_t files = 0;
+  std::int32_t errors = 0;
+
+  friend bool operator==(const FileCounts&, const FileCounts&) = default;
+};
+
+// Where a check's totals lines and fault entries go; called on the thread that checks.
+class CheckSink {
+ public:
+  virtual ~CheckSink() = default;
+  // A counted line is about to be checked: the totals line as it stands is drawn.
+  virtual void Totals(const FileCounts& counts) = 0;
+  // A fault entry for the check log (the whole entry, line ends included) of a fault in line
+  // lineNumber.
+  virtual void Fault(std::string_view entry, std::int32_t lineNumber) = 0;
+};
+
+// The run's settings that the record checks read.
+struct CheckOptions {
+  bool quietNoCrc = false;   // /C
+  bool fixNullDesc = false;  // /F
+  calendar::StartDate startDate;
+};
+
+// What a check has come to after some lines: enough to go on from there in another check.
+struct CheckState {
+  FileCounts counts;
+  calendar::DayNumber lastSessionDay = 0;
+  std::uint16_t writerVersion = 0;
+  // Whether a session line of the file has set the writer version; until one does, a file
+  // line reads the version carried in from the file before.
+  bool versionSet = false;
+};
+
+class FileCheck {
+ public:
+  // The check of the base file fileName (as the fault entries name it), from state on.
+  FileCheck(std::string_view fileName, const CheckOptions& options, CheckSink& sink,
+            const CheckState& state = {});
+
+  // Whether the line would be checked as a file line before any session line of the file:
+  // only then does the check read the writer version carried in.
+  bool NeedsCarriedVersion(const text::Text& line) const;
+  // Splits, counts and checks line, read as line lineNumber of the file: an empty line or one
+  // of delimiters only is passed over; otherwise the totals line is drawn and the line is
+  // checked as a session line (field 0 "------") or a file line.
+  void CheckLine(const text::Text& line, std::int32_t lineNumber);
+
+  // Writes the entry of a fault in the line under check (field fieldNumber of its split;
+  // 0 names no field) to the sink and counts it.
+  void LogFault(std::string_view message, int fieldNumber, const text::FieldSplit& split);
+
+  // The counts, the lines counted being lineCount (the lines read from the file so far).
+  FileCounts Counts(std::int32_t lineCount) const;
+  const CheckState& State() const { return state_; }
+  const CheckOptions& Options() const { return options_; }
+
+  // Check state of the line under check, for the record checks.
+  std::int16_t LastFieldIndex() const { return lastFieldIndex_; }
+  calendar::DayNumber LastSessionDay() const { return state_.lastSessionDay; }
+  void SetLastSessionDay(calendar::DayNumber day) { state_.lastSessionDay = day; }
+  std::uint16_t WriterVersion() const { return state_.writerVersion; }
+  void SetWriterVersion(std::uint16_t version) {
+    state_.writerVersion = version;
+    state_.versionSet = true;
+  }
+
+ private:
+  text::Text fileName_;
+  CheckOptions options_;
+  CheckSink& sink_;
+  CheckState state_;
+  text::SplitRules rules_;
+  std::int16_t lastFieldIndex_ = -1;
+  std::int32_t lineNumber_ = 0;
+  const text::Text* line_ = nullptr;  // the line under check, exactly as read
+};
+
+}  // namespace checker
