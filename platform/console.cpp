@@ -1,11 +1,5 @@
 #include "platform/console.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,7 +7,7 @@
 #include <utility>
 
 #include "platform/clock.h"
-#include "platform/host_internal.h"
+#include "platform/console_host.h"
 #include "platform/run_end.h"
 
 namespace platform::console {
@@ -34,6 +28,7 @@ struct Console {
   bool capturing = false;
   bool atLineStart = true;  // the last byte written ended a line (or nothing has been written)
   std::string captured;
+  std::string scratch;  // text in the host's shown form
   std::int64_t lastFlush = kNever;
   // The progress drawing that waits to be written, if progressWaits; when a drawing was last
   // written (on a terminal), and how far apart two must be by the monotonic clock, whose
@@ -52,7 +47,7 @@ Console& TheConsole() {
 // Writes all of text to standard output; a failure ends the run with 101 (nothing can be
 // reported on a console that cannot be written).
 void WriteOut(std::string_view text) {
-  if (detail::WriteAll(STDOUT_FILENO, text.data(), text.size()) != 0) {
+  if (!host::WriteOut(text)) {
     TheConsole().used = 0;
     throw RunEnd{101};
   }
@@ -66,37 +61,27 @@ void FlushBuffer(Console& console) {
   WriteOut(std::string_view(console.buffer.get(), used));
 }
 
-// Ends the run as SIGINT does when it is not caught: the process dies of it (a shell shows
-// 130). Where the run was started with interrupts ignored, nothing happens, as with the
-// signal itself. The console has been flushed before the key was awaited.
-void InterruptRun() {
-  struct sigaction current {};
-  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
-  signal(SIGINT, SIG_DFL);
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-  raise(SIGINT);
-  throw RunEnd{130};  // not reached: the signal ends the process
+// Puts bytes in the buffer, writing a full buffer out.
+void PutBytes(Console& console, std::string_view bytes) {
+  if (console.used + bytes.size() > kBufferSize) {
+    FlushBuffer(console);
+    if (bytes.size() >= kBufferSize) {
+      WriteOut(bytes);
+      return;
+    }
+  }
+  if (!bytes.empty()) std::memcpy(console.buffer.get() + console.used, bytes.data(), bytes.size());
+  console.used += bytes.size();
 }
 
-// Puts text in the buffer (or the capture), writing a full buffer out.
+// Puts text in the capture, or in the buffer as the host's console shows it.
 void Put(Console& console, std::string_view text) {
   if (!text.empty()) console.atLineStart = text.back() == '\n';
   if (console.capturing) {
     console.captured.append(text);
     return;
   }
-  if (console.used + text.size() > kBufferSize) {
-    FlushBuffer(console);
-    if (text.size() >= kBufferSize) {
-      WriteOut(text);
-      return;
-    }
-  }
-  if (!text.empty()) std::memcpy(console.buffer.get() + console.used, text.data(), text.size());
-  console.used += text.size();
+  PutBytes(console, host::ShownForm(text, console.scratch));
 }
 
 // Puts the waiting progress drawing, if there is one, after a carriage return.
@@ -120,10 +105,9 @@ void StartIntervals(Console& console) {
 }  // namespace
 
 void Start() {
-  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (101), not a silent death
-  signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
+  host::Prepare();
   Console& console = TheConsole();
-  console.terminal = !console.capturing && isatty(STDOUT_FILENO) == 1;
+  console.terminal = !console.capturing && host::OutputIsTerminal();
   StartIntervals(console);
   if (console.terminal) console.lastFlush = MonotonicNanoseconds();
 }
@@ -160,7 +144,17 @@ void StartOwnLine() {
 }
 
 void ClearWindow() {
-  if (TheConsole().terminal) Write("\x1b[H\x1b[2J");
+  Console& console = TheConsole();
+  if (!console.terminal) return;
+  if (!console.capturing) {
+    PutProgress(console);
+    FlushBuffer(console);
+    if (host::ClearWindowItself()) {
+      console.atLineStart = true;
+      return;
+    }
+  }
+  Write("\x1b[H\x1b[2J");
 }
 
 void MoveToColumn1() { Write("\r"); }
@@ -174,29 +168,7 @@ void Flush() {
 void WaitForKey() {
   Flush();
   if (TheConsole().capturing) return;
-  unsigned char key = 0;
-  termios saved{};
-  bool raw = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (raw) {
-    termios keyMode = saved;
-    keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    keyMode.c_cc[VMIN] = 1;
-    keyMode.c_cc[VTIME] = 0;
-    raw = tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) == 0;
-  }
-  // One byte; the end of input or a failed read counts as the key, so no run hangs here.
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-  }
-  if (raw) {
-    tcflush(STDIN_FILENO, TCIFLUSH);  // the rest of a key that sends several bytes
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    // In raw mode the terminal's interrupt key (Ctrl-C) arrives as a key: it ends the run as
-    // the interrupt it stands for would, before anything is checked or changed.
-    if ((saved.c_lflag & ISIG) != 0 && saved.c_cc[VINTR] != _POSIX_VDISABLE &&
-        key == saved.c_cc[VINTR]) {
-      InterruptRun();
-    }
-  }
+  host::WaitForKey();
 }
 
 void CaptureForTests(CaptureAs as) {
@@ -213,7 +185,7 @@ void EndCaptureForTests() {
   Console& console = TheConsole();
   console.capturing = false;
   console.captured.clear();
-  console.terminal = isatty(STDOUT_FILENO) == 1;
+  console.terminal = host::OutputIsTerminal();
   console.atLineStart = true;
   StartIntervals(console);
 }

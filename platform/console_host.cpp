@@ -1,0 +1,75 @@
+#include "platform/console_host.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host_internal.h"
+#include "platform/run_end.h"
+
+// The console on POSIX: standard output as it is, ANSI sequences to clear a terminal.
+
+namespace platform::console::host {
+namespace {
+
+// Ends the run as SIGINT does when it is not caught: the process dies of it (a shell shows
+// 130). Where the run was started with interrupts ignored, nothing happens, as with the
+// signal itself. The console has been flushed before the key was awaited.
+void InterruptRun() {
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  throw RunEnd{130};  // not reached: the signal ends the process
+}
+
+}  // namespace
+
+void Prepare() {
+  signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write (101), not a silent death
+  signal(SIGXFSZ, SIG_IGN);  // likewise a file grown past the size limit
+}
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool WriteOut(std::string_view bytes) {
+  return detail::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()) == 0;
+}
+
+std::string_view ShownForm(std::string_view text, std::string&) { return text; }
+
+bool ClearWindowItself() { return false; }
+
+void WaitForKey() {
+  unsigned char key = 0;
+  termios saved{};
+  bool raw = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (raw) {
+    termios keyMode = saved;
+    keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    keyMode.c_cc[VMIN] = 1;
+    keyMode.c_cc[VTIME] = 0;
+    raw = tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) == 0;
+  }
+  // One byte; the end of input or a failed read counts as the key, so no run hangs here.
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  if (raw) {
+    tcflush(STDIN_FILENO, TCIFLUSH);  // the rest of a key that sends several bytes
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    // In raw mode the terminal's interrupt key (Ctrl-C) arrives as a key: it ends the run as
+    // the interrupt it stands for would, before anything is checked or changed.
+    if ((saved.c_lflag & ISIG) != 0 && saved.c_cc[VINTR] != _POSIX_VDISABLE &&
+        key == saved.c_cc[VINTR]) {
+      InterruptRun();
+    }
+  }
+}
+
+}  // namespace platform::console::host
