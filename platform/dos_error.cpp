@@ -33,6 +33,10 @@ int DosErrorFromErrno(int errnum, FileOperation operation) {
     default:
       break;
   }
+  return DosFaultOf(operation);
+}
+
+int DosFaultOf(FileOperation operation) {
   switch (operation) {
     case FileOperation::Open:
     case FileOperation::Read:

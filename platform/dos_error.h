@@ -31,4 +31,8 @@ enum class FileOperation { Open, Read, Write, Create, Close, Rename, Remove, Sea
 // (it could not be written).
 int DosErrorFromErrno(int errnum, FileOperation operation);
 
+// The DOS number of a failure that has none of its own: 100 for Open, Read, Search and
+// Attributes (the disk could not be read), 101 for the others (it could not be written).
+int DosFaultOf(FileOperation operation);
+
 }  // namespace platform

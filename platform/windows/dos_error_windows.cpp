@@ -42,20 +42,7 @@ int DosErrorFromWindows(DWORD error, FileOperation operation) {
     default:
       break;
   }
-  switch (operation) {
-    case FileOperation::Open:
-    case FileOperation::Read:
-    case FileOperation::Search:
-    case FileOperation::Attributes:
-      return DosReadFault;
-    case FileOperation::Write:
-    case FileOperation::Create:
-    case FileOperation::Close:
-    case FileOperation::Rename:
-    case FileOperation::Remove:
-      break;
-  }
-  return DosWriteFault;
+  return DosFaultOf(operation);
 }
 
 std::uint8_t DosAttributes(DWORD windowsAttributes, const std::string& name) {
