@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -131,6 +132,11 @@ TEST(DirectoryLock, ARunThatChangesTheBaseDirectoryMeetsNoOtherRun) {
     ASSERT_TRUE(e2e::WaitForDirectoryLock(first.pid(), place.dir / "bases", 20'000))
         << "the first run ended before it was seen holding its lock";
     ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+    // The signal is sent, not yet taken: wait until the run stands still, so that nothing it
+    // writes moves on under the snapshot below.
+    int status = 0;
+    ASSERT_EQ(waitpid(first.pid(), &status, WUNTRACED), first.pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
     const auto before = place.Entries();
     const std::string logBefore = ReadFile(place.dir / "msh.log");
 
