@@ -1,5 +1,7 @@
 #include "checker/command_line.h"
 
+#include <algorithm>
+
 #include "text/strings.h"
 
 namespace checker {
@@ -12,7 +14,14 @@ const text::Text emptyText;
 
 CommandLine::CommandLine(int argc, const char* const* argv) {
   if (argc > 0 && argv[0] != nullptr) arguments_[0] = argv[0];
-  for (int i = 1; i < argc && i <= MaxArguments; ++i) arguments_.emplace_back(argv[i]);
+  for (int i = 1; i < argc && i <= MaxArguments; ++i) {
+    arguments_.emplace_back(argv[i]);
+    if (std::string_view(argv[i]).size() > text::MaxTextLength) cutArguments_.push_back(i);
+  }
+}
+
+bool CommandLine::ArgumentWhole(int index) const {
+  return std::find(cutArguments_.begin(), cutArguments_.end(), index) == cutArguments_.end();
 }
 
 const text::Text& CommandLine::Argument(int index) const {

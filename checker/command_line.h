@@ -24,6 +24,9 @@ class CommandLine {
   int ArgumentCount() const { return static_cast<int>(arguments_.size()) - 1; }
   // Argument index (0 to ArgumentCount()); the empty text for any other index.
   const text::Text& Argument(int index) const;
+  // Whether argument index fitted its text whole (an argument longer than 255 characters is
+  // cut); true for an index out of range.
+  bool ArgumentWhole(int index) const;
 
   // True when some argument from 1 on equals switchText, both upper-cased (code page 437).
   bool SwitchPresent(std::string_view switchText) const;
@@ -34,6 +37,7 @@ class CommandLine {
 
  private:
   std::vector<text::Text> arguments_ = std::vector<text::Text>(1);  // argument 0 always exists
+  std::vector<int> cutArguments_;                                   // their indexes
 };
 
 }  // namespace checker

@@ -2,16 +2,19 @@
 
 #include <string>
 
-#include "checker/repair.h"
 #include "platform/console.h"
+#include "platform/directory_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_ops.h"
 #include "platform/run_end.h"
+#include "text/text.h"
 
 namespace checker {
 
 namespace {
+
+const std::vector<std::string> noNames;
 
 void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
   std::string line(removed ? "Removed " : "");
@@ -20,30 +23,76 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
   platform::console::WriteLine(line);
 }
 
+void RemoveCopy(const std::string& name) {
+  RequireWholeName(name, "removing");
+  if (int removed = platform::RemoveFile(name); removed != platform::DosOk) {
+    platform::RuntimeError(removed, "removing", name);
+  }
+}
+
 }  // namespace
 
+RepairLeftovers::RepairLeftovers(std::string_view directoryPart, bool clearAway)
+    : directory_(directoryPart), copies_(directoryPart), clearAway_(clearAway) {
+  // Each backup name is looked at once here, so that finding a base's second names costs a
+  // lookup, however many bases and backups the directory holds.
+  platform::DirectorySearch search;
+  for (int found = search.FindFirst(directory_ + "*.kvx", platform::AttrHidden);
+       found == platform::DosOk; found = search.FindNext()) {
+    const platform::EntryFacts facts = platform::LookAtEntry(directory_ + search.Entry().name);
+    if (facts.regular) backupNames_[{facts.device, facts.file}].push_back(search.Entry().name);
+  }
+}
+
+const std::vector<std::string>& RepairLeftovers::BackupNamesOf(
+    const platform::EntryFacts& file) const {
+  const auto found = backupNames_.find({file.device, file.file});
+  return found == backupNames_.end() ? noNames : found->second;
+}
+
+void RequireWholeName(std::string_view name, std::string_view operation) {
+  if (name.size() > text::MaxTextLength) {
+    platform::RuntimeError(platform::DosPathNotFound, operation, text::Text(name).View());
+  }
+}
+
 void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& leftovers) {
-  const bool remove = leftovers.clearAway;
+  const bool remove = leftovers.ClearAway();
   const std::string_view directory = platform::DirectoryPart(baseFile.Name().View());
-  for (const std::string& copy : leftovers.found.CopiesBeside(baseFile.Reader())) {
+  const platform::EntryFacts baseEntry = platform::LookAtEntryOf(baseFile.Reader());
+  for (const std::string& copy : leftovers.Copies().CopiesBeside(baseFile.Reader())) {
     std::string name(directory);
     name.append(copy);
+    const platform::EntryFacts facts = platform::LookAtEntry(name);
+    if (!facts.regular || facts.SameEntryAs(baseEntry)) continue;
+    if (remove) RemoveCopy(name);
+    ShowLeftover(name, "an unfinished repaired copy", remove);
+  }
+  // A second name is the base's only while the base's own entry holds the file that was
+  // opened: never one reached through a link, never the base's own entry.
+  const platform::EntryFacts openFile = platform::LookAtOpenFile(baseFile.Reader());
+  for (const std::string& backup : leftovers.BackupNamesOf(openFile)) {
+    std::string name(directory);
+    name.append(backup);
+    if (!platform::IsSecondName(platform::LookAtEntry(name), baseEntry, openFile)) continue;
     if (remove) {
-      if (int removed = platform::RemoveFile(name); removed != platform::DosOk) {
+      RequireWholeName(name, "removing");
+      if (int removed = platform::RemoveSecondName(baseFile.Reader(), name);
+          removed != platform::DosOk) {
         platform::RuntimeError(removed, "removing", name);
       }
     }
-    ShowLeftover(name, "an unfinished repaired copy", remove);
+    ShowLeftover(name, "a second name of the base file itself", remove);
   }
-  const text::Text temporaryName = ChangeExtension(baseFile.Name().View(), "kvx");
-  if (platform::IsSameFile(baseFile.Reader(), temporaryName.View())) {
-    if (remove) {
-      if (int removed = platform::RemoveSecondName(baseFile.Reader(), temporaryName.View());
-          removed != platform::DosOk) {
-        platform::RuntimeError(removed, "removing", temporaryName.View());
-      }
-    }
-    ShowLeftover(temporaryName.View(), "a second name of the base file itself", remove);
+}
+
+void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers) {
+  const bool remove = leftovers.ClearAway();
+  for (const std::string& copy : leftovers.Copies().CopiesOfNoFile()) {
+    const std::string name = leftovers.Directory() + copy;
+    if (!platform::LookAtEntry(name).regular) continue;
+    if (remove) RemoveCopy(name);
+    ShowLeftover(name, "an unfinished repaired copy of a base file that is gone", remove);
   }
 }
 

@@ -1,27 +1,61 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/entry_facts.h"
 #include "platform/file_replacement.h"
 #include "text/text_file.h"
 
 // What a repair killed outright (SIGKILL, a power failure) leaves beside a base file: its copy,
 // or the base file under its temporary name as well (a second name of the same file, made
-// just before the kill). Neither is a base, and neither may stand in the way of the next
-// repair.
+// just before the kill), which a rename of the base by msh then leaves under the old name.
+// Neither is a base, and neither may stand in the way of the next repair. Only what is
+// provably a repair's own is ever removed: a copy of the fixed pattern, or a second name of a
+// base whose own entry holds the same file, so that its bytes stay under the base's name.
 
 namespace checker {
 
 // What interrupted repairs left in the run's base directory, found once for the run, and
 // whether this run may clear it away: only a repair that holds the directory's exclusive lock
 // may, since without the lock what looks left over may be another repair's work under way.
-struct RepairLeftovers {
-  platform::ReplacementLeftovers found;
-  bool clearAway = false;
+class RepairLeftovers {
+ public:
+  // directoryPart: the DOS directory part of the selected base files ("BASES\", or empty).
+  RepairLeftovers(std::string_view directoryPart, bool clearAway);
+
+  bool ClearAway() const { return clearAway_; }
+  const std::string& Directory() const { return directory_; }
+  const platform::ReplacementLeftovers& Copies() const { return copies_; }
+  // The names, as on disk and in byte order, of the entries under a backup name ("*.kvx")
+  // that were the same file as file when the run began.
+  const std::vector<std::string>& BackupNamesOf(const platform::EntryFacts& file) const;
+
+ private:
+  std::string directory_;
+  platform::ReplacementLeftovers copies_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> backupNames_;
+  bool clearAway_;
 };
 
 // One line for each thing left beside the base file that baseFile has open (by its name),
 // shown after its header. Where the run may clear them away, each is removed as well;
 // otherwise the line says that a repair removes it. A removal that fails ends the run with
-// the I/O code (run-time error report).
+// the I/O code (run-time error report); so does a name that does not fit a text whole
+// (3, as DOS answers for a path it cannot hold).
 void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& leftovers);
+
+// One line for each repair copy in the directory whose base file is gone (msh renamed it, or
+// it was removed), shown once by a run over the whole directory before its first base; where
+// the run may clear them away, each is removed as well.
+void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers);
+
+// Ends the run with "Runtime error 3 <operation> <name>" when name, as the checker built it,
+// does not fit the system's text: no cut name is ever written or removed by.
+void RequireWholeName(std::string_view name, std::string_view operation);
 
 }  // namespace checker

@@ -14,6 +14,11 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the name of a month's base file, basePath + month + ".kvb", fits a text whole.
+bool FitsWhole(std::string_view basePath, std::string_view month) {
+  return basePath.size() + month.size() + 4 <= text::MaxTextLength;
+}
+
 }  // namespace
 
 std::string_view LastMonthPicture(std::string_view line) {
@@ -36,6 +41,7 @@ void ParseOptions(const CommandLine& commandLine, RunSettings& settings) {
     SelectMonthBase(commandLine, settings);
   } else {
     settings.BaseFileName = commandLine.Argument(1);
+    settings.BaseFileNameWhole = commandLine.ArgumentWhole(1);
   }
   if (commandLine.SwitchPresent("/A")) {
     settings.BaseFileName = settings.BasePath + "*.kvb";
@@ -47,7 +53,9 @@ void ParseOptions(const CommandLine& commandLine, RunSettings& settings) {
 
 void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
   if (commandLine.SwitchPresent("/M")) {
-    settings.BaseFileName = settings.BasePath + calendar::ClockDateText(settings.BaseMask) + ".kvb";
+    const text::Text month = calendar::ClockDateText(settings.BaseMask);
+    settings.BaseFileName = settings.BasePath + month + ".kvb";
+    settings.BaseFileNameWhole = FitsWhole(settings.BasePath, month);
     return;
   }
   text::TextFile lastMonth;
@@ -60,8 +68,9 @@ void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
   text::NextLine(lastMonth, line, false);
   const calendar::DayNumber month =
       calendar::DayFromText(LastMonthPicture(line), line, settings.StartDate);
-  settings.BaseFileName =
-      settings.BasePath + calendar::FormatDatePicture(settings.BaseMask, month) + ".kvb";
+  const text::Text monthName = calendar::FormatDatePicture(settings.BaseMask, month);
+  settings.BaseFileName = settings.BasePath + monthName + ".kvb";
+  settings.BaseFileNameWhole = FitsWhole(settings.BasePath, monthName);
   lastMonth.Close();
 }
 

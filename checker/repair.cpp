@@ -1,9 +1,13 @@
 #include "checker/repair.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/entry_facts.h"
 #include "platform/run_end.h"
 
 namespace checker {
@@ -14,17 +18,21 @@ constexpr std::string_view EmptyQuotes = "\"\"";
 
 }  // namespace
 
-text::Text ChangeExtension(std::string_view name, std::string_view extension) {
+std::string ChangeExtensionWhole(std::string_view name, std::string_view extension) {
   // Only the last component's dot counts: "..\bases\04.1999.kvb" keeps its directory.
   std::size_t componentStart = name.find_last_of("\\/");
   componentStart = componentStart == std::string_view::npos ? 0 : componentStart + 1;
   std::size_t dot = name.rfind('.');
   std::string_view stem =
       dot != std::string_view::npos && dot >= componentStart ? name.substr(0, dot) : name;
-  text::Text result(stem);
-  result.Append('.');
-  result.Append(extension);
+  std::string result(stem);
+  result.push_back('.');
+  result.append(extension);
   return result;
+}
+
+text::Text ChangeExtension(std::string_view name, std::string_view extension) {
+  return text::Text(ChangeExtensionWhole(name, extension));
 }
 
 void NullDescriptionFilter::Piece(std::string_view bytes, std::string& out) {
@@ -61,8 +69,12 @@ void NullDescriptionFilter::Piece(std::string_view bytes, std::string& out) {
 }
 
 void NullDescriptionFilter::EndOfLine(std::string& out) {
-  if (heldQuote_) out.push_back('"');
+  EndWithoutLineEnd(out);
   out.append("\r\n");
+}
+
+void NullDescriptionFilter::EndWithoutLineEnd(std::string& out) {
+  if (heldQuote_) out.push_back('"');
   lineStart_ = true;
   passOn_ = false;
   heldQuote_ = false;
@@ -78,9 +90,10 @@ std::string RepairedLine(std::string_view wholeLine, std::string_view replacemen
 }
 
 void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
-                       std::string_view nullDescText) {
+                       std::string_view nullDescText, platform::DirectoryHold hold) {
   baseName_ = baseFileName;
-  temporaryName_ = ChangeExtension(baseFileName, "kvx");
+  const std::string temporaryName = ChangeExtensionWhole(baseFileName, "kvx");
+  temporaryName_ = temporaryName;
   std::string replacement(1, '"');
   replacement.append(nullDescText);
   replacement.push_back('"');
@@ -90,7 +103,35 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   active_ = true;
   signalsHeld_ = std::make_unique<platform::EndingSignalsHeld>();
 
-  if (int created = replacement_.CreateCopy(baseFile.Reader()); created != platform::DosOk) {
+  // The base file is moved to its temporary name first, which DOS refuses for a name it
+  // cannot hold: no cut name is ever made or compared.
+  if (temporaryName.size() > text::MaxTextLength) {
+    platform::RuntimeError(platform::DosPathNotFound, "renaming", baseName_.View());
+  }
+  // Only a plain file under its one name is replaced: the copy that takes its place would
+  // turn a link into a plain file, or leave the file's other names on the old content, which
+  // the informer would go on writing to and no check would read.
+  const platform::EntryFacts base = platform::LookAtEntryOf(baseFile.Reader());
+  if (platform::LookAtEntry(temporaryName_.View()).SameEntryAs(base)) {
+    Refuse(std::string("its backup name ").append(temporaryName_.View()).append(" is its own"));
+  }
+  if (base.symbolicLink) Refuse("it is a symbolic link, which the repair would replace");
+  if (!base.regular) Refuse("it is not a plain file");
+  if (base.names > 1) {
+    Refuse("it has " + std::to_string(base.names) +
+           " names (hard links), and the repair would give only this one its new content");
+  }
+  if (!base.SameFileAs(platform::LookAtOpenFile(baseFile.Reader()))) {
+    told_ = true;
+    std::string line = "Base file ";
+    line.append(baseName_.View()).append(" changed during the repair and was left as it is");
+    platform::ReportAndEnd(line, platform::DosLockViolation);
+  }
+
+  int created = baseName_.Length() + platform::CopyNameGrowth > text::MaxTextLength
+                    ? platform::DosPathNotFound
+                    : replacement_.CreateCopy(baseFile.Reader());
+  if (created != platform::DosOk) {
     // Shown as the open of the new base file showed it; the base file is not touched.
     text::ShowOpenFailure(baseName_.View(), created);
     platform::RuntimeError(created, "creating", baseName_.View());
@@ -102,18 +143,34 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   }
   // The temporary name is never taken over: a file left under it by an earlier repair stays
   // as it is, and so does the base file.
-  const int backedUp = replacement_.MakeBackup(temporaryName_.View());
+  const int backedUp = replacement_.MakeBackup(temporaryName_.View(), hold);
   if (backedUp == platform::DosLockViolation) {
     told_ = true;
     std::string line = "Base file ";
     line.append(baseName_.View()).append(" changed during the repair and was left as it is");
     platform::ReportAndEnd(line, platform::DosLockViolation);
   }
+  if (backedUp != platform::DosOk && replacement_.NeedsDirectoryHeld()) {
+    std::string line = "Can't keep ";
+    line.append(baseName_.View())
+        .append(" as ")
+        .append(temporaryName_.View())
+        .append(
+            ": its file system keeps no links and renames nothing without replacing, "
+            "which is safe only in a base directory that this run holds locked");
+    platform::ReportAndEnd(line, platform::DosAccessDenied);
+  }
   if (backedUp != platform::DosOk) {
     backupInTheWay_ = backedUp == platform::DosAccessDenied;
     platform::RuntimeError(backedUp, "renaming", baseName_.View());
   }
   baseFile.CopyLinesTo(&copySink_);
+}
+
+void BaseRepair::Refuse(std::string_view why) {
+  std::string line = "Can't repair base file ";
+  line.append(baseName_.View()).append(": ").append(why);
+  platform::ReportAndEnd(line, platform::DosAccessDenied);
 }
 
 void BaseRepair::Piece(std::string_view bytes) {
@@ -148,16 +205,114 @@ void BaseRepair::Finish() {
     line.append(baseName_.View()).append(" changed during the repair and was left as it is");
     platform::ReportAndEnd(line, platform::DosLockViolation);
   }
-  if (replacement_.Committed()) {
-    active_ = false;
-    signalsHeld_.reset();
-  }
   if (committed != platform::DosOk) {
     platform::RuntimeError(committed, replacement_.Committed() ? "flushing" : "closing",
                            baseName_.View());
   }
+  // The signals stay held until what came late is in the new base as well.
+  CarryLateRecords();
+  if (int closed = replacement_.CloseReplaced(); closed != platform::DosOk) {
+    platform::RuntimeError(closed, "closing", baseName_.View());
+  }
+  active_ = false;
+  signalsHeld_.reset();
   // A signal that came while the copy took the base file's place ends the run now.
   if (platform::RecordedSignal() != 0) EndByRecordedSignal();
+}
+
+void BaseRepair::CarryLateRecords() {
+  // A writer that opened the base before the copy took its name may still have appended to
+  // it, after the check that let the copy in: what it wrote is carried over, repaired, as the
+  // lines were. A writer that goes on through its old descriptor is followed a while.
+  constexpr int kMostRounds = 100;
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string chunk;
+  std::string carried;
+  platform::LateGrowth growth;
+  std::int64_t from = -1;
+  bool afterCarriageReturn = false;
+  bool ended = false;
+  for (int round = 0; round < kMostRounds && !ended; ++round) {
+    if (int found = replacement_.FindLateGrowth(growth); found != platform::DosOk) {
+      platform::RuntimeError(found, "reading", baseName_.View());
+    }
+    if (from < 0) {
+      from = growth.checkedSize;
+      // A CR LF cut by the check: its LF is no line of its own.
+      char last = 0;
+      int error = platform::DosOk;
+      afterCarriageReturn =
+          from > 0 && replacement_.ReadOriginal(from - 1, &last, 1, error) == 1 && last == '\r';
+    }
+    if (growth.originalSize <= from) break;
+    if (int kept = replacement_.KeepInBackup(from, growth.originalSize); kept != platform::DosOk) {
+      platform::RuntimeError(kept, "writing", temporaryName_.View());
+    }
+    if (growth.replacedGrew) {
+      // The informer wrote to the new base as well: what it wrote to the old one cannot be
+      // put in order with that, and stays where it is.
+      told_ = true;
+      std::string line = "The records after byte ";
+      line.append(std::to_string(from))
+          .append(" of ")
+          .append(temporaryName_.View())
+          .append(" were appended during the replace and are there only");
+      platform::ReportAndEnd(line, platform::DosLockViolation);
+    }
+    while (from < growth.originalSize && !ended) {
+      chunk.resize(static_cast<std::size_t>(
+          std::min(static_cast<std::int64_t>(kChunk), growth.originalSize - from)));
+      int error = platform::DosOk;
+      const long long got = replacement_.ReadOriginal(from, chunk.data(), chunk.size(), error);
+      if (got < 0) platform::RuntimeError(error, "reading", baseName_.View());
+      if (got == 0) break;
+      carried.clear();
+      CutIntoLines(std::string_view(chunk.data(), static_cast<std::size_t>(got)),
+                   afterCarriageReturn, ended, carried);
+      if (int appended = replacement_.AppendToReplaced(carried); appended != platform::DosOk) {
+        platform::RuntimeError(appended, "writing", baseName_.View());
+      }
+      from += got;
+    }
+  }
+  // A last line without its end goes over as it is.
+  carried.clear();
+  filter_.EndWithoutLineEnd(carried);
+  if (carried.empty()) return;
+  if (int appended = replacement_.AppendToReplaced(carried); appended != platform::DosOk) {
+    platform::RuntimeError(appended, "writing", baseName_.View());
+  }
+}
+
+void BaseRepair::CutIntoLines(std::string_view bytes, bool& afterCarriageReturn, bool& ended,
+                              std::string& out) {
+  constexpr char kCtrlZ = 26;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (afterCarriageReturn) {
+      afterCarriageReturn = false;
+      if (bytes[at] == '\n') {
+        ++at;
+        continue;
+      }
+    }
+    std::size_t stop = at;
+    while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n' &&
+           bytes[stop] != kCtrlZ) {
+      ++stop;
+    }
+    filter_.Piece(bytes.substr(at, stop - at), out);
+    if (stop == bytes.size()) return;
+    if (bytes[stop] == kCtrlZ) {
+      // The end of the file, as the reader takes it: the text before it is its last line.
+      ended = true;
+      if (!filter_.AtLineStart()) filter_.EndOfLine(out);
+      return;
+    }
+    filter_.EndOfLine(out);
+    afterCarriageReturn = bytes[stop] == '\r';
+    at = stop + 1;
+  }
 }
 
 void BaseRepair::Abandon() noexcept {

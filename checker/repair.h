@@ -21,6 +21,8 @@ namespace checker {
 // dot): the text after that component's last "." is replaced; a component without a "." gets
 // "." and the extension appended. Directory parts are never touched, whatever dots they hold.
 text::Text ChangeExtension(std::string_view name, std::string_view extension);
+// The same, whole: longer than a text holds where name is long.
+std::string ChangeExtensionWhole(std::string_view name, std::string_view extension);
 
 // The repair of a line as its bytes come, in pieces of any size: the first empty quotes of a
 // line are replaced, unless the line is a comment (first character ";"), which goes over as it
@@ -33,6 +35,10 @@ class NullDescriptionFilter {
   void Piece(std::string_view bytes, std::string& out);
   // Appends what was held back, then CR LF; the next piece starts a new line.
   void EndOfLine(std::string& out);
+  // Appends what was held back, for a last line that ends without a line end.
+  void EndWithoutLineEnd(std::string& out);
+  // No byte of the line under way has come yet.
+  bool AtLineStart() const { return lineStart_; }
 
  private:
   std::string replacement_;
@@ -54,16 +60,24 @@ class BaseRepair {
   BaseRepair& operator=(const BaseRepair&) = delete;
   ~BaseRepair() { Abandon(); }
 
-  // baseFile is open for reading on baseFileName, nothing read yet. Creates the copy with the
-  // base file's owner, group and mode (refused: one line, exit code 5), keeps the base file
-  // under its temporary name (a name taken in any case: the run-time error 5 report, as a
-  // refused rename gives it), and makes every line read from baseFile go to the copy.
-  void Begin(text::TextFile& baseFile, std::string_view baseFileName,
-             std::string_view nullDescText);
+  // baseFile is open for reading on baseFileName, nothing read yet. Refuses, with one line and
+  // exit code 5 before anything is made, a base whose temporary name is its own name, a base
+  // that is a symbolic link, no plain file, or a file of more than one name (a repair would
+  // part the names). Creates the copy with the base file's owner, group and mode (refused: one
+  // line, exit code 5), keeps the base file under its temporary name (a name taken in any
+  // case: the run-time error 5 report, as a refused rename gives it; on a file system that
+  // keeps no links and renames nothing without replacing, only where hold is Exclusive), and
+  // makes every line read from baseFile go to the copy. A name that does not fit a text whole
+  // ends the run with the run-time error 3 report.
+  void Begin(text::TextFile& baseFile, std::string_view baseFileName, std::string_view nullDescText,
+             platform::DirectoryHold hold);
 
   // The copy takes the base file's name. A base file changed since it was opened (another
-  // program appended to it or replaced it) is left as it is: one line, exit code 33. A failed
-  // write ends the run with the I/O code (run-time error report).
+  // program appended to it or replaced it) is left as it is: one line, exit code 33. Records
+  // appended to the base file while the copy took its place are carried into it, repaired;
+  // where the file in its place was written to as well, they are left in the backup alone:
+  // one line, exit code 33. A failed write ends the run with the I/O code (run-time error
+  // report).
   void Finish();
 
   // The run is ending before Finish: removes the copy and the temporary name this repair
@@ -79,6 +93,12 @@ class BaseRepair {
   void Piece(std::string_view bytes);
   void EndOfLine();
   void WriteToCopy(const std::string& bytes);
+  [[noreturn]] void Refuse(std::string_view why);
+  void CarryLateRecords();
+  // Hands bytes, appended late, to the filter line by line as the reader cuts lines;
+  // afterCarriageReturn carries a CR at the end of the bytes before, ended is set at a Ctrl-Z.
+  void CutIntoLines(std::string_view bytes, bool& afterCarriageReturn, bool& ended,
+                    std::string& out);
   [[noreturn]] void EndByRecordedSignal() const;
 
   bool active_ = false;

@@ -32,12 +32,14 @@ void ShowBaseHeader(std::string_view name) {
   platform::console::WriteLine();
 }
 
-void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
-                  const RepairLeftovers& leftovers) {
+NameFit FitOf(std::string_view basePath, std::string_view entryName) {
+  return basePath.size() + entryName.size() <= text::MaxTextLength ? NameFit::Whole : NameFit::Cut;
+}
+
+void OpenBaseFile(std::string_view name, text::TextFile& baseFile) {
   if (!text::OpenText(name, baseFile, text::ModeRead)) {
     text::FatalError(1, text::ErrorPlace::Task("Open base file"), "Can't open base file");
   }
-  ShowRepairLeftovers(baseFile, leftovers);
 }
 
 void ShowBaseEnd(const FileCounts& counts) {
@@ -47,10 +49,17 @@ void ShowBaseEnd(const FileCounts& counts) {
   platform::console::WriteLine("Base check complete.");
 }
 
-void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run) {
+void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& leftovers,
+                  CheckRun& run) {
   ShowBaseHeader(name);
   text::TextFile baseFile;
-  OpenBaseFile(name, baseFile, leftovers);
+  OpenBaseFile(name, baseFile);
+  // The repair's first step is the rename of the base to its backup name, which DOS refuses
+  // for a path it cannot hold.
+  if (run.settings.FixNullDesc && fit == NameFit::Cut) {
+    platform::RuntimeError(platform::DosPathNotFound, "renaming", name);
+  }
+  ShowRepairLeftovers(baseFile, leftovers);
   CheckOpenBaseFile(baseFile, run);
 }
 
@@ -69,7 +78,9 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
       // Under /F the repair takes the file over before its first line is read: every line
       // read goes to its copy as well.
       if (run.settings.FixNullDesc) {
-        repair.Begin(baseFile, baseFile.Name(), run.settings.NullDescText);
+        repair.Begin(baseFile, baseFile.Name(), run.settings.NullDescText,
+                     run.directoryHeldAlone ? platform::DirectoryHold::Exclusive
+                                            : platform::DirectoryHold::None);
       }
 
       ShownCheck shown(run.log, baseFile.Name());
@@ -95,11 +106,11 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
   platform::console::Flush();
 }
 
-bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run) {
+bool CheckSelectedBases(CheckRun& run) {
   const RunSettings& settings = run.settings;
-  const RepairLeftovers leftovers{
-      platform::ReplacementLeftovers(platform::DirectoryPart(settings.BaseFileName.View())),
-      settings.FixNullDesc && directoryHeldAlone};
+  const RepairLeftovers leftovers(platform::DirectoryPart(settings.BaseFileName.View()),
+                                  settings.FixNullDesc && run.directoryHeldAlone);
+  if (settings.CheckAll) ShowLeftoversOfNoBase(leftovers);
   platform::DirectorySearch search;
   int found = search.FindFirst(settings.BaseFileName, 0);  // ordinary files only
   const bool anyBase = found != platform::DosNoMoreFiles;
@@ -111,10 +122,13 @@ bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run) {
   }
   while (found != platform::DosNoMoreFiles) {
     const bool entryFound = found == platform::DosOk;
-    const text::Text name = settings.CheckAll && entryFound
-                                ? settings.BasePath + search.Entry().name
-                                : settings.BaseFileName;
-    ScanBaseFile(name, leftovers, run);
+    if (settings.CheckAll && entryFound) {
+      ScanBaseFile(settings.BasePath + search.Entry().name,
+                   FitOf(settings.BasePath, search.Entry().name), leftovers, run);
+    } else {
+      ScanBaseFile(settings.BaseFileName,
+                   settings.BaseFileNameWhole ? NameFit::Whole : NameFit::Cut, leftovers, run);
+    }
     found = entryFound ? search.FindNext() : platform::DosNoMoreFiles;
   }
   return anyBase;

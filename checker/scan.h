@@ -14,12 +14,15 @@
 namespace checker {
 
 // The run's own state, which only the main thread touches: its settings, its check log, the
-// settings the checks read, and the writer version that one base file carries into the next.
+// settings the checks read, the writer version that one base file carries into the next, and
+// whether the run holds its base directory's lock (exclusive under /F), so that a repair may
+// clear away what interrupted ones left and may rely on no other run changing names.
 struct CheckRun {
   const RunSettings& settings;
   CheckLog& log;
   CheckOptions options;
   std::uint16_t writerVersion = 0;
+  bool directoryHeldAlone = false;
 };
 
 // The sink of a check shown as it goes: the totals lines drawn on the console, the fault
@@ -36,27 +39,34 @@ class ShownCheck : public CheckSink {
   text::Text fileName_;
 };
 
+// Whether a base file's name fitted the system's text whole as the run built it. A cut name
+// names another file than the one meant: it is read as it stands, but never repaired.
+enum class NameFit { Whole, Cut };
+// The fit of basePath + entryName.
+NameFit FitOf(std::string_view basePath, std::string_view entryName);
+
 // Checks every base file that BaseFileName selects: with CheckAll every ordinary file that
 // matches the pattern (BasePath + the name found), otherwise BaseFileName as it stands once
 // it is found. A search that fails other than by finding nothing checks BaseFileName once,
 // where its open then fails. Gives whether any base file was checked: false when the search
-// found none. directoryHeldAlone: the run holds its base directory's lock (exclusive under
-// /F), so that a repair may clear away what interrupted ones left.
-bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run);
+// found none. A run over the whole directory first names (and under /F, holding the
+// directory, clears away) the repair copies whose base file is gone.
+bool CheckSelectedBases(CheckRun& run);
 
 // Checks the base file name: its header, what an interrupted repair left beside it
 // (leftovers, found once for the run's base directory), every line with its checks and the
 // redrawn totals line, the final totals and "Base check complete.". Ends the run with 1
-// "Can't open base file" when it cannot be opened.
-void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run);
+// "Can't open base file" when it cannot be opened, and under /F with "Runtime error 3
+// renaming" when its name was cut, before anything is removed or made.
+void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& leftovers,
+                  CheckRun& run);
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
 // The header of the check of the base file name.
 void ShowBaseHeader(std::string_view name);
-// Opens the base file name and shows what an interrupted repair left beside it (under /F removing
-// it); ends the run with 1 "Can't open base file" when it cannot be opened.
-void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
-                  const RepairLeftovers& leftovers);
+// Opens the base file name; ends the run with 1 "Can't open base file" when it cannot be
+// opened.
+void OpenBaseFile(std::string_view name, text::TextFile& baseFile);
 // Checks every line of the open base file (under /F with the repair), closes it and shows
 // its end. Whatever ends the run during a repair, the base file keeps what it held, and a
 // line says so (unless a signal ends the run).

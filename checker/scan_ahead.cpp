@@ -29,6 +29,7 @@ constexpr std::size_t kJournalRoom = 64 * 1024;
 // nothing by the text unit's OpenText (which reports on the console).
 struct AheadCheck {
   text::Text name;
+  NameFit fit = NameFit::Whole;
   CheckOptions options;
   platform::HandOverQueue events{kJournalRoom};
   std::string report;
@@ -97,7 +98,7 @@ int CheckAhead(void* context) {
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
 void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& run) {
   if (!check.onThread) {
-    ScanBaseFile(check.name, leftovers, run);
+    ScanBaseFile(check.name, check.fit, leftovers, run);
     return;
   }
   ShowBaseHeader(check.name);
@@ -105,7 +106,8 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
   // file that cannot be opened now ends the run as it would here and now, and a check that
   // stopped ahead goes on from this file.
   text::TextFile baseFile;
-  OpenBaseFile(check.name, baseFile, leftovers);
+  OpenBaseFile(check.name, baseFile);
+  ShowRepairLeftovers(baseFile, leftovers);
   JournalReplay replay(check.events);
   if (!replay.FileOpened()) {
     CheckOpenBaseFile(baseFile, run);
@@ -150,9 +152,10 @@ class AheadChecks {
 
   AheadCheck& Check(unsigned slot) { return checks_[slot]; }
 
-  void Start(unsigned slot, text::Text name, const CheckOptions& options) {
+  void Start(unsigned slot, text::Text name, NameFit fit, const CheckOptions& options) {
     AheadCheck& check = checks_[slot];
     check.name = name;
+    check.fit = fit;
     check.options = options;
     check.events.Reset();
     check.report.clear();
@@ -184,7 +187,8 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftove
   bool more = true;
   auto startNext = [&](unsigned slot) {
     if (!more) return false;
-    ahead.Start(slot, run.settings.BasePath + search.Entry().name, run.options);
+    ahead.Start(slot, run.settings.BasePath + search.Entry().name,
+                FitOf(run.settings.BasePath, search.Entry().name), run.options);
     more = search.FindNext() == platform::DosOk;
     return true;
   };

@@ -15,6 +15,9 @@ struct RunSettings {
   text::Text NullDescText = "No Desc";
   // The base file to check, or the search pattern.
   text::Text BaseFileName;
+  // False when BaseFileName did not fit its 255 characters and was cut: such a name is read as
+  // it stands, but no file is created, renamed or removed by it.
+  bool BaseFileNameWhole = true;
   bool CheckAll = false;     // /A
   bool QuietNoCrc = false;   // /C
   bool FixNullDesc = false;  // /F

@@ -62,7 +62,8 @@ int RunVettrix(int argc, char** argv) {
   platform::DirectoryLock lock;
   LockBaseDirectory(lock, settings);
   // What interrupted repairs left is cleared away only by a repair that holds the directory.
-  const bool anyBaseChecked = CheckSelectedBases(lock.Held(), run);
+  run.directoryHeldAlone = lock.Held();
+  const bool anyBaseChecked = CheckSelectedBases(run);
   if (!strict) return 0;
   if (!anyBaseChecked) {
     platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));

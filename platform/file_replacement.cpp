@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/entry_facts.h"
 #include "platform/file_ops.h"
 #include "platform/host_internal.h"
 #include "platform/text_reader.h"
@@ -23,15 +26,37 @@ constexpr std::string_view kCopyMark = ".vettrix-";
 constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
 
 ReplaceStepHook stepHook = nullptr;
-bool linksRefused = false;  // see detail::RefuseLinksForTests
+RefusedCalls refusedCalls;  // see RefuseCallsForTests
 
 // linkat, links followed, or its refusal where a test says so.
 int LinkFile(const std::string& from, const std::string& to) {
-  if (linksRefused) {
+  if (refusedCalls.links) {
     errno = EPERM;
     return -1;
   }
   return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int RenameWithoutReplace(const std::string& from, const std::string& to) {
+  if (refusedCalls.renameWithoutReplace) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+// Gives fd the owner, group and mode given; a refusal where the file has them already (a
+// file system that keeps no owners, a run that may not give any) is none.
+int GiveOwnerAndMode(int fd, std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return DosErrorFromErrno(errno, FileOperation::Create);
+  if (status.st_uid != owner || status.st_gid != group) {
+    if (refusedCalls.owner || ::fchown(fd, owner, group) != 0) return DosAccessDenied;
+  }
+  if ((status.st_mode & 07777) != mode) {
+    if (refusedCalls.mode || ::fchmod(fd, mode) != 0) return DosAccessDenied;
+  }
+  return DosOk;
 }
 
 void Reached(ReplaceStep step, const std::string& hostPath) {
@@ -70,28 +95,38 @@ void RemoveEntry(const std::string& path) {
   if (::unlink(path.c_str()) == 0) detail::EntryRemoved(path);
 }
 
-bool LinksRefused(int errnum) {
-  return errnum == EPERM || errnum == EMLINK || errnum == EOPNOTSUPP || errnum == ENOSYS ||
-         errnum == EXDEV;
+// The ways a file system says that it keeps no hard links, or renames nothing without
+// replacing: not that the call failed for the name's sake.
+bool RefusedByTheFileSystem(int errnum) {
+  return errnum == EPERM || errnum == EMLINK || errnum == EINVAL || errnum == EOPNOTSUPP ||
+         errnum == ENOSYS || errnum == EXDEV;
 }
 
 }  // namespace
 
 void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 
+void RefuseCallsForTests(const RefusedCalls& refused) { refusedCalls = refused; }
+
 namespace detail {
 
-void RefuseLinksForTests(bool refuse) { linksRefused = refuse; }
+void RefuseLinksForTests(bool refuse) { refusedCalls.links = refuse; }
 
 }  // namespace detail
 
-FileReplacement::~FileReplacement() { Abandon(); }
+FileReplacement::~FileReplacement() {
+  Abandon();
+  if (originalFd_ >= 0) ::close(originalFd_);
+}
 
 int FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
   struct stat status {};
   if (::fstat(original.fd_, &status) != 0) return DosErrorFromErrno(errno, FileOperation::Open);
-  originalFd_ = original.fd_;
+  // A descriptor of our own: the reader is closed when the file has been read, and the file
+  // must stay at hand until its replacement is over.
+  originalFd_ = ::fcntl(original.fd_, F_DUPFD_CLOEXEC, 0);
+  if (originalFd_ < 0) return DosErrorFromErrno(errno, FileOperation::Open);
   original_ = Identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
                        status.st_mtim.tv_nsec};
   originalMode_ = status.st_mode & 07777;
@@ -111,27 +146,25 @@ int FileReplacement::CreateCopy(const TextReader& original) {
 }
 
 int FileReplacement::TakeOwnerAndMode() {
-  if (::fchown(copy_.fd_, originalOwner_, originalGroup_) != 0) return DosAccessDenied;
-  if (::fchmod(copy_.fd_, originalMode_) != 0) return DosAccessDenied;
-  return DosOk;
+  return GiveOwnerAndMode(copy_.fd_, originalOwner_, originalGroup_, originalMode_);
 }
 
-int FileReplacement::MakeBackup(std::string_view backupName) {
+int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+  needsDirectoryHeld_ = false;
   detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken in some letter case: never replaced
   detail::BeforeEntryChange(target.path);
-  bool byCopy = false;
   if (LinkFile(originalPath_, target.path) == 0) {
     detail::EntryAdded(target.path);
     backupPath_ = target.path;
-  } else if (LinksRefused(errno)) {
-    if (int result = MakeBackupByCopy(target.path); result != DosOk) return result;
-    byCopy = true;
+  } else if (RefusedByTheFileSystem(errno)) {
+    if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
+    backupIsCopy_ = true;
   } else {
     return FailureOf(errno, target.path, FileOperation::Create);
   }
   struct stat status {};
-  if (::stat(backupPath_.c_str(), &status) != 0) {
+  if (::lstat(backupPath_.c_str(), &status) != 0) {
     return FailureOf(errno, backupPath_, FileOperation::Create);
   }
   backupInode_ = status.st_ino;
@@ -140,20 +173,21 @@ int FileReplacement::MakeBackup(std::string_view backupName) {
   Reached(ReplaceStep::BackupFlushed, originalPath_);
   // A link is made to whatever the file's name names at that moment: the file that was
   // opened, unless another program has put a new file under the name since.
-  if (!byCopy && (status.st_ino != original_.inode || status.st_dev != original_.device)) {
+  if (!backupIsCopy_ && (status.st_ino != original_.inode || status.st_dev != original_.device)) {
     return DosLockViolation;
   }
   return DosOk;
 }
 
-int FileReplacement::CopyOriginalTo(int fd) const {
+int FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const {
   constexpr std::size_t kChunk = 64 * 1024;
   std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = ::pread(originalFd_, chunk.get(), kChunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return DosErrorFromErrno(errno, FileOperation::Read);
+  for (std::int64_t at = from; at < to;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min(static_cast<std::int64_t>(kChunk), to - at));
+    int error = DosOk;
+    const long long got = ReadOriginal(at, chunk.get(), want, error);
+    if (got < 0) return error;
     if (got == 0) return DosOk;
     if (int failure = detail::WriteAll(fd, chunk.get(), static_cast<std::size_t>(got));
         failure != 0) {
@@ -161,22 +195,36 @@ int FileReplacement::CopyOriginalTo(int fd) const {
     }
     at += got;
   }
+  return DosOk;
 }
 
-int FileReplacement::MakeBackupByCopy(const std::string& backupPath) {
+int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold) {
   std::string path;
   const int fd = CreateCopyFile(originalPath_, path);
   if (fd < 0) return FailureOf(errno, originalPath_, FileOperation::Create);
-  int result = CopyOriginalTo(fd);
-  if (result == DosOk &&
-      (::fchown(fd, originalOwner_, originalGroup_) != 0 || ::fchmod(fd, originalMode_) != 0)) {
-    result = DosAccessDenied;
-  }
+  int result = CopyOriginalTo(fd, 0, INT64_MAX);
+  if (result == DosOk) result = GiveOwnerAndMode(fd, originalOwner_, originalGroup_, originalMode_);
   if (result == DosOk && ::fsync(fd) != 0) result = DosErrorFromErrno(errno, FileOperation::Write);
   if (::close(fd) != 0 && result == DosOk) result = DosErrorFromErrno(errno, FileOperation::Close);
   if (result == DosOk) {
     detail::BeforeEntryChange(backupPath);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backupPath.c_str(), RENAME_NOREPLACE) == 0) {
+    int renamed = RenameWithoutReplace(path, backupPath);
+    if (renamed != 0 && RefusedByTheFileSystem(errno)) {
+      // No rename that never replaces on this file system: a plain one is as safe only while
+      // no other run of ours can put a file under the name between the look and the rename.
+      if (hold != DirectoryHold::Exclusive) {
+        needsDirectoryHeld_ = true;
+        RemoveEntry(path);
+        return DosAccessDenied;
+      }
+      struct stat status {};
+      if (detail::Resolve(backupPath).exists || ::lstat(backupPath.c_str(), &status) == 0) {
+        RemoveEntry(path);
+        return DosAccessDenied;
+      }
+      renamed = ::rename(path.c_str(), backupPath.c_str());
+    }
+    if (renamed == 0) {
       detail::EntryRemoved(path);
       detail::EntryAdded(backupPath);
       backupPath_ = backupPath;
@@ -192,14 +240,17 @@ int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); 
 
 int FileReplacement::Commit() {
   if (int result = copy_.Sync(); result != DosOk) return result;
-  if (int result = copy_.Close(); result != DosOk) return result;
+  struct stat copied {};
+  if (::fstat(copy_.fd_, &copied) != 0) return DosErrorFromErrno(errno, FileOperation::Write);
+  replacedSize_ = copied.st_size;
   Reached(ReplaceStep::CopyWritten, originalPath_);
 
   struct stat status {};
-  if (::stat(originalPath_.c_str(), &status) != 0) return DosLockViolation;
+  if (::lstat(originalPath_.c_str(), &status) != 0) return DosLockViolation;
   const Identity now{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
                      status.st_mtim.tv_nsec};
   if (!(now == original_)) return DosLockViolation;
+  Reached(ReplaceStep::Checked, originalPath_);
 
   detail::BeforeEntryChange(originalPath_);
   if (::rename(copyPath_.c_str(), originalPath_.c_str()) != 0) {
@@ -211,6 +262,48 @@ int FileReplacement::Commit() {
   return FlushDirectory(directory_);
 }
 
+int FileReplacement::FindLateGrowth(LateGrowth& growth) {
+  growth = LateGrowth{original_.size, original_.size, false};
+  struct stat original {};
+  struct stat replaced {};
+  if (::fstat(originalFd_, &original) != 0) return DosErrorFromErrno(errno, FileOperation::Read);
+  if (::fstat(copy_.fd_, &replaced) != 0) return DosErrorFromErrno(errno, FileOperation::Read);
+  growth.originalSize = std::max<std::int64_t>(original.st_size, original_.size);
+  growth.replacedGrew = replaced.st_size != replacedSize_;
+  return DosOk;
+}
+
+long long FileReplacement::ReadOriginal(std::int64_t at, char* into, std::size_t size,
+                                        int& dosError) const {
+  for (;;) {
+    const ssize_t got = ::pread(originalFd_, into, size, static_cast<off_t>(at));
+    if (got >= 0) return got;
+    if (errno != EINTR) {
+      dosError = DosErrorFromErrno(errno, FileOperation::Read);
+      return -1;
+    }
+  }
+}
+
+int FileReplacement::AppendToReplaced(std::string_view bytes) {
+  if (int result = copy_.Write(bytes); result != DosOk) return result;
+  if (int result = copy_.Sync(); result != DosOk) return result;
+  replacedSize_ += static_cast<std::int64_t>(bytes.size());
+  return DosOk;
+}
+
+int FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
+  if (!backupIsCopy_ || from >= to) return DosOk;
+  const int fd = ::open(backupPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return FailureOf(errno, backupPath_, FileOperation::Write);
+  int result = CopyOriginalTo(fd, from, to);
+  if (result == DosOk && ::fsync(fd) != 0) result = DosErrorFromErrno(errno, FileOperation::Write);
+  if (::close(fd) != 0 && result == DosOk) result = DosErrorFromErrno(errno, FileOperation::Close);
+  return result;
+}
+
+int FileReplacement::CloseReplaced() { return copy_.IsOpen() ? copy_.Close() : DosOk; }
+
 void FileReplacement::Abandon() noexcept {
   if (committed_) return;
   if (copy_.IsOpen()) copy_.Close();
@@ -219,7 +312,7 @@ void FileReplacement::Abandon() noexcept {
   if (!backupPath_.empty()) {
     // Only the backup this run made goes: the same file it was made as.
     struct stat status {};
-    if (::stat(backupPath_.c_str(), &status) == 0 && status.st_ino == backupInode_) {
+    if (::lstat(backupPath_.c_str(), &status) == 0 && status.st_ino == backupInode_) {
       RemoveEntry(backupPath_);
     }
     backupPath_.clear();
@@ -237,15 +330,17 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
 }
 
 int RemoveSecondName(const TextReader& file, std::string_view name) {
-  if (!IsSameFile(file, name)) return DosAccessDenied;
-  std::string path = detail::Resolve(name).path;
+  const EntryFacts named = LookAtEntry(name);
+  if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
+  const std::string& path = named.hostPath;
   detail::BeforeEntryChange(path);
   if (::unlink(path.c_str()) != 0) return FailureOf(errno, path, FileOperation::Remove);
   detail::EntryRemoved(path);
   return DosOk;
 }
 
-ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart) {
+ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart)
+    : directory_(directoryPart) {
   DirectorySearch search;
   std::string pattern(directoryPart);
   pattern.append(".*").append(kCopyMark).append(kRandomPart, '?');
@@ -264,6 +359,18 @@ std::vector<std::string> ReplacementLeftovers::CopiesBeside(const TextReader& fi
         name.compare(1, entry.size(), entry) == 0) {
       copies.push_back(name);
     }
+  }
+  return copies;
+}
+
+std::vector<std::string> ReplacementLeftovers::CopiesOfNoFile() const {
+  std::vector<std::string> copies;
+  for (const std::string& name : names_) {
+    // Its file is the entry of exactly the name between the dot and the mark.
+    const std::string_view entry =
+        std::string_view(name).substr(1, name.size() - 1 - kCopyMark.size() - kRandomPart);
+    const detail::Resolution file = detail::Resolve(directory_ + std::string(entry));
+    if (!file.exists || detail::EntryName(file.path) != entry) copies.push_back(name);
   }
   return copies;
 }

@@ -20,17 +20,46 @@ namespace platform {
 
 class TextReader;
 
+// How much longer the DOS name of a copy is than the name of its file: "." before the last
+// component, ".vettrix-XXXXXX" after it.
+inline constexpr std::size_t CopyNameGrowth = 16;
+
 // The moments of a replacement at which a test can stop the run.
 enum class ReplaceStep {
   BackupMade,     // the backup name exists
   BackupFlushed,  // ... and is on the disk
   CopyWritten,    // the copy is whole and on the disk, the file not yet replaced
+  Checked,        // the file's name was found unchanged, the copy not yet in its place
   Replaced,       // the copy holds the file's name, the directory not yet flushed
 };
 
 // Tests only: called with each step and the host path of the file being replaced.
 using ReplaceStepHook = void (*)(ReplaceStep step, const std::string& hostPath);
 void SetReplaceStepHook(ReplaceStepHook hook);
+
+// Tests only: the calls that some file systems refuse (many FUSE ones, FAT, network shares)
+// fail here as those refuse them: a hard link with EPERM, a rename that must not replace with
+// EINVAL, a change of owner and group, or of mode, with EPERM.
+struct RefusedCalls {
+  bool links = false;
+  bool renameWithoutReplace = false;
+  bool owner = false;
+  bool mode = false;
+};
+void RefuseCallsForTests(const RefusedCalls& refused);
+
+// Whether the run holds the exclusive lock of the file's directory, so that no other run of
+// ours adds or removes names there meanwhile.
+enum class DirectoryHold { Exclusive, None };
+
+// What the file got after the check that let the copy take its place (a writer that had it
+// open before the rename and wrote on): bytes past checkedSize, up to originalSize.
+struct LateGrowth {
+  std::int64_t checkedSize = 0;
+  std::int64_t originalSize = 0;
+  bool replacedGrew = false;  // the file now in its place was written to as well, by another
+  bool Any() const { return originalSize > checkedSize; }
+};
 
 class FileReplacement {
  public:
@@ -43,13 +72,17 @@ class FileReplacement {
   // Begins replacing the file that original has open: creates the copy, exclusively, and
   // notes which file it is and its size. Gives a DOS error number.
   int CreateCopy(const TextReader& original);
-  // Gives the copy the file's owner, group and mode; 5 when this run may not give them.
+  // Gives the copy the file's owner, group and mode; 5 when this run may not give them (a
+  // refusal where they match already is none).
   int TakeOwnerAndMode();
   // Keeps the file under backupName: a hard link, which fails with 5 when backupName exists
   // in any letter case; where links are refused, a flushed copy of the file renamed to
-  // backupName without replacing. Flushes the directory. 33 when the file's name no longer
-  // names the file that was opened.
-  int MakeBackup(std::string_view backupName);
+  // backupName without replacing, and where that rename is refused as well, renamed by a
+  // plain rename once backupName is found free, which only a run that holds the directory
+  // may do (otherwise 5, and NeedsDirectoryHeld() tells why). Flushes the directory. 33 when
+  // the file's name no longer names the file that was opened.
+  int MakeBackup(std::string_view backupName, DirectoryHold hold);
+  bool NeedsDirectoryHeld() const { return needsDirectoryHeld_; }
 
   // Writes bytes to the copy (buffered). Gives a DOS error number.
   int Write(std::string_view bytes);
@@ -59,8 +92,24 @@ class FileReplacement {
   // entry; flushes the directory. Gives 0; 33 when the file changed (the replacement is then
   // still to be abandoned); a DOS number for a failed write or rename, or for a directory
   // flush after the rename (the file is then replaced all the same: Committed() tells).
+  // The copy stays open, in the file's place, until CloseReplaced.
   int Commit();
   bool Committed() const { return committed_; }
+
+  // After Commit: what the original file got after the check, while the copy took its place
+  // (the original is kept open through the replace for this). Gives a DOS number.
+  int FindLateGrowth(LateGrowth& growth);
+  // Reads up to size bytes of the original file from at; gives the count (0 at its end), or
+  // -1 with dosError set.
+  long long ReadOriginal(std::int64_t at, char* into, std::size_t size, int& dosError) const;
+  // Appends bytes to the file now in the original's place and flushes them to the disk.
+  int AppendToReplaced(std::string_view bytes);
+  // Where the backup is a copy rather than a second name: appends to it the original's bytes
+  // from..to, and flushes them to the disk, so that the backup holds what the original holds.
+  // Nothing for a second name, which holds them already.
+  int KeepInBackup(std::int64_t from, std::int64_t to);
+  // Closes the file now in the original's place.
+  int CloseReplaced();
 
   // Removes the copy and the backup that this replacement made; nothing after Commit.
   // Never throws.
@@ -75,10 +124,10 @@ class FileReplacement {
     std::int64_t modifiedNanoseconds = 0;
     bool operator==(const Identity&) const = default;
   };
-  int CopyOriginalTo(int fd) const;
-  int MakeBackupByCopy(const std::string& backupPath);
+  int CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const;
+  int MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold);
 
-  int originalFd_ = -1;  // the reader's; not owned
+  int originalFd_ = -1;  // a descriptor of the reader's file of our own, open to the end
   Identity original_;
   std::uint32_t originalMode_ = 0;
   std::uint32_t originalOwner_ = 0;
@@ -88,14 +137,18 @@ class FileReplacement {
   std::string copyPath_;
   std::string backupPath_;
   std::uint64_t backupInode_ = 0;
+  bool backupIsCopy_ = false;
+  bool needsDirectoryHeld_ = false;
   TextWriter copy_;
+  std::int64_t replacedSize_ = 0;  // what the copy in the original's place holds of ours
   bool committed_ = false;
 };
 
 // Whether name names the very file that file has open.
 bool IsSameFile(const TextReader& file, std::string_view name);
-// Removes name when it names the very file that file has open (a second name of it, which
-// costs nothing). Gives a DOS error number; 5 when name is another file.
+// Removes name, at once, when it is a second name of the file that file has open, such that
+// the file stays whole under the entry it was opened by (IsSecondName, entry_facts.h): that
+// costs nothing. Gives a DOS error number; 5 when name is anything else.
 int RemoveSecondName(const TextReader& file, std::string_view name);
 
 // The copies that replacements cut short (by a kill, a power failure) have left in one
@@ -106,8 +159,12 @@ class ReplacementLeftovers {
   explicit ReplacementLeftovers(std::string_view directoryPart);
   // The names, as on disk, of the copies left beside the file that file has open.
   std::vector<std::string> CopiesBeside(const TextReader& file) const;
+  // The names, as on disk, of the copies whose file no longer stands in the directory (it was
+  // renamed or removed since): no file has them beside it.
+  std::vector<std::string> CopiesOfNoFile() const;
 
  private:
+  std::string directory_;
   std::vector<std::string> names_;
 };
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/host_internal.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
@@ -44,7 +46,7 @@ TEST_P(FileReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldContent)
     FileReplacement replacement;
     ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
     ASSERT_EQ(replacement.TakeOwnerAndMode(), DosOk);
-    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx"), DosOk);
+    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::Exclusive), DosOk);
     ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
     ASSERT_EQ(replacement.Commit(), DosOk);
     EXPECT_TRUE(replacement.Committed());
@@ -69,7 +71,7 @@ TEST_P(FileReplacementTest, AbandonedOrRefusedItLeavesTheFileAlone) {
   {
     FileReplacement replacement;
     ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
-    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx"), DosOk);
+    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::Exclusive), DosOk);
     ASSERT_EQ(replacement.Write("half"), DosOk);
   }  // abandoned
   EXPECT_EQ(ReadFile(dir / "04_1999.kvb"), "old\r\n");
@@ -80,7 +82,8 @@ TEST_P(FileReplacementTest, AbandonedOrRefusedItLeavesTheFileAlone) {
   {
     FileReplacement replacement;
     ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
-    EXPECT_EQ(replacement.MakeBackup(dir / "04_1999.kvx"), DosAccessDenied);
+    EXPECT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::Exclusive),
+              DosAccessDenied);
   }
   EXPECT_EQ(ReadFile(dir / "04_1999.KVX"), "older\r\n");
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"04_1999.KVX", "04_1999.kvb"}));
@@ -94,7 +97,7 @@ TEST_P(FileReplacementTest, AFileChangedMeanwhileIsNotReplaced) {
   {
     FileReplacement replacement;
     ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
-    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx"), DosOk);
+    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::Exclusive), DosOk);
     ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
     {
       std::ofstream append(dir / "04_1999.kvb", std::ios::binary | std::ios::app);
@@ -108,6 +111,46 @@ TEST_P(FileReplacementTest, AFileChangedMeanwhileIsNotReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinksAllowedOrRefused, FileReplacementTest, ::testing::Bool());
+
+TEST(FileReplacement, WithoutLinksOrNoReplaceRenamesTheBackupNeedsTheDirectoryHeld) {
+  TempDir dir;
+  WriteFile(dir / "04_1999.kvb", "old\r\n");
+  TextReader reader;
+  ASSERT_EQ(reader.Open(dir / "04_1999.kvb"), DosOk);
+  RefuseCallsForTests({.links = true, .renameWithoutReplace = true});
+  {
+    // Not held: refused, and nothing is left of the attempt.
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+    EXPECT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::None), DosAccessDenied);
+    EXPECT_TRUE(replacement.NeedsDirectoryHeld());
+  }
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"04_1999.kvb"});
+  {
+    // Held: a plain rename once the name is found free, never over a name that is taken.
+    WriteFile(dir / "04_1999.kvx", "older\r\n");
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+    EXPECT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::Exclusive),
+              DosAccessDenied);
+    EXPECT_FALSE(replacement.NeedsDirectoryHeld());
+    EXPECT_EQ(ReadFile(dir / "04_1999.kvx"), "older\r\n");
+    ASSERT_EQ(::unlink((dir / "04_1999.kvx").c_str()), 0);
+    ForgetDirectoryCache();
+  }
+  {
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+    ASSERT_EQ(replacement.MakeBackup(dir / "04_1999.kvx", DirectoryHold::Exclusive), DosOk);
+    ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+    ASSERT_EQ(replacement.Commit(), DosOk);
+    ASSERT_EQ(replacement.CloseReplaced(), DosOk);
+  }
+  RefuseCallsForTests({});
+  EXPECT_EQ(ReadFile(dir / "04_1999.kvb"), "new\r\n");
+  EXPECT_EQ(ReadFile(dir / "04_1999.kvx"), "old\r\n");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"04_1999.kvb", "04_1999.kvx"}));
+}
 
 TEST(ReplacementLeftovers, FindsTheCopiesBesideAFileByItsNameAsOnDisk) {
   TempDir dir;

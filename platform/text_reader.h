@@ -25,6 +25,8 @@ struct LinePieceSink {
   void EndOfLine() const { endOfLine(context); }
 };
 
+struct EntryFacts;
+
 class TextReader {
  public:
   enum class Status { Line, End, Failed };
@@ -84,6 +86,8 @@ class TextReader {
   friend class FileReplacement;
   friend class ReplacementLeftovers;
   friend bool IsSameFile(const TextReader& file, std::string_view dosName);
+  friend EntryFacts LookAtOpenFile(const TextReader& reader);
+  friend EntryFacts LookAtEntryOf(const TextReader& reader);
 
   int fd_ = -1;
   std::string path_;  // the host path of the entry opened

@@ -5,6 +5,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
+#include "platform/entry_facts.h"
 #include "platform/file_ops.h"
 #include "platform/file_replacement.h"
 #include "platform/host_internal.h"
@@ -28,7 +29,7 @@ constexpr std::string_view kRemovedMark = ".vettrix-removed-";
 constexpr int kCopyNameTries = 100;
 
 ReplaceStepHook stepHook = nullptr;
-bool linksRefused = false;  // see detail::RefuseLinksForTests
+bool linksRefused = false;  // see RefuseCallsForTests
 
 void Reached(ReplaceStep step, const std::string& hostPath) {
   if (stepHook != nullptr) stepHook(step, hostPath);
@@ -137,11 +138,34 @@ int TakeAccessRules(HANDLE from, HANDLE to) {
 
 void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 
+// Windows renames without replacing by its nature (MoveFileEx without
+// MOVEFILE_REPLACE_EXISTING), and the owner is whoever makes a file: of the calls that file
+// systems refuse, only links are left to refuse.
+void RefuseCallsForTests(const RefusedCalls& refused) { linksRefused = refused.links; }
+
 namespace detail {
 void RefuseLinksForTests(bool refuse) { linksRefused = refuse; }
 }  // namespace detail
 
 FileReplacement::~FileReplacement() { Abandon(); }
+
+// The copy takes the base's place by one MoveFileEx, which the informer's appends do not
+// cross: the base is opened by it for each record and shared for deleting by no writer of
+// Windows but ours, so no late growth is looked for on this host.
+int FileReplacement::FindLateGrowth(LateGrowth& growth) {
+  growth = LateGrowth{original_.size, original_.size, false};
+  return DosOk;
+}
+
+long long FileReplacement::ReadOriginal(std::int64_t, char*, std::size_t, int&) const { return 0; }
+
+int FileReplacement::AppendToReplaced(std::string_view bytes) {
+  return bytes.empty() ? DosOk : DosFileNotOpen;
+}
+
+int FileReplacement::KeepInBackup(std::int64_t, std::int64_t) { return DosOk; }
+
+int FileReplacement::CloseReplaced() { return DosOk; }
 
 int FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
@@ -175,7 +199,8 @@ int FileReplacement::TakeOwnerAndMode() {
   return TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(copy_.fd_));
 }
 
-int FileReplacement::MakeBackup(std::string_view backupName) {
+int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+  needsDirectoryHeld_ = false;
   const detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken: never replaced
   bool byCopy = false;
@@ -183,7 +208,7 @@ int FileReplacement::MakeBackup(std::string_view backupName) {
     backupPath_ = target.path;
   } else if (const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
              LinksRefused(error)) {
-    if (int result = MakeBackupByCopy(target.path); result != DosOk) return result;
+    if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     byCopy = true;
   } else {
     return windows::DosErrorFromWindows(error, FileOperation::Create);
@@ -201,7 +226,7 @@ int FileReplacement::MakeBackup(std::string_view backupName) {
   return DosOk;
 }
 
-int FileReplacement::CopyOriginalTo(int fd) const {
+int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   // A handle of its own, so that the reader's place in the file stays where it is.
   const HANDLE from = ReOpenFile(windows::HandleOf(originalFd_), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
@@ -224,12 +249,12 @@ int FileReplacement::CopyOriginalTo(int fd) const {
   return result;
 }
 
-int FileReplacement::MakeBackupByCopy(const std::string& backupPath) {
+int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold) {
   std::string path;
   int error = DosOk;
   const int fd = CreateCopyFile(originalPath_, path, error);
   if (fd < 0) return error;
-  int result = CopyOriginalTo(fd);
+  int result = CopyOriginalTo(fd, 0, INT64_MAX);
   if (result == DosOk) {
     result = TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(fd));
   }
@@ -314,15 +339,16 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
 }
 
 int RemoveSecondName(const TextReader& file, std::string_view name) {
-  if (!IsSameFile(file, name)) return DosAccessDenied;
-  const std::string path = detail::Resolve(name).path;
-  if (!RemoveNameNow(path)) {
+  const EntryFacts named = LookAtEntry(name);
+  if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
+  if (!RemoveNameNow(named.hostPath)) {
     return windows::DosErrorFromWindows(GetLastError(), FileOperation::Remove);
   }
   return DosOk;
 }
 
-ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart) {
+ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart)
+    : directory_(directoryPart) {
   DirectorySearch search;
   std::string pattern(directoryPart);
   pattern.append(".*").append(kCopyMark).append(kRandomPart, '?');
@@ -341,6 +367,17 @@ std::vector<std::string> ReplacementLeftovers::CopiesBeside(const TextReader& fi
         EqualIgnoringCase(std::string_view(name).substr(1, entry.size()), entry)) {
       copies.push_back(name);
     }
+  }
+  return copies;
+}
+
+std::vector<std::string> ReplacementLeftovers::CopiesOfNoFile() const {
+  std::vector<std::string> copies;
+  for (const std::string& name : names_) {
+    // Its file is the entry of the name between the dot and the mark, in any case.
+    const std::string_view entry =
+        std::string_view(name).substr(1, name.size() - 1 - kCopyMark.size() - kRandomPart);
+    if (!detail::Resolve(directory_ + std::string(entry)).exists) copies.push_back(name);
   }
   return copies;
 }

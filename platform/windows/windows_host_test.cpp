@@ -258,9 +258,9 @@ TEST_P(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldConte
   FileReplacement replacement;
   ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
   ASSERT_EQ(replacement.TakeOwnerAndMode(), DosOk);
-  ASSERT_EQ(replacement.MakeBackup(At("04_1999.kvx")), DosOk);
+  ASSERT_EQ(replacement.MakeBackup(At("04_1999.kvx"), DirectoryHold::Exclusive), DosOk);
   EXPECT_EQ(IsSameFile(reader, At("04_1999.kvx")), !GetParam());  // a link, or a copy
-  EXPECT_EQ(replacement.MakeBackup(At("04_1999.KVX")), DosAccessDenied);
+  EXPECT_EQ(replacement.MakeBackup(At("04_1999.KVX"), DirectoryHold::Exclusive), DosAccessDenied);
   ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
   EXPECT_EQ(ReplacementLeftovers(dir_ + "\\").CopiesBeside(reader).size(), 1u);
   ASSERT_EQ(reader.Close(), DosOk);
@@ -280,7 +280,7 @@ TEST_P(WindowsReplacementTest, AbandonedOrChangedMeanwhileTheFileIsLeftAlone) {
     ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
     FileReplacement replacement;
     ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
-    ASSERT_EQ(replacement.MakeBackup(At("a.kvx")), DosOk);
+    ASSERT_EQ(replacement.MakeBackup(At("a.kvx"), DirectoryHold::Exclusive), DosOk);
     ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
   }
   EXPECT_EQ(Search("*", AttrHidden), std::vector<std::string>{"a.kvb"});
@@ -313,7 +313,7 @@ TEST_F(WindowsHostTest, ASecondNameLeftOverIsRemovedAndTheNameTakenAgain) {
   ASSERT_EQ(RemoveSecondName(reader, At("a.kvx")), DosOk);
   FileReplacement replacement;
   ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
-  ASSERT_EQ(replacement.MakeBackup(At("a.kvx")), DosOk);
+  ASSERT_EQ(replacement.MakeBackup(At("a.kvx"), DirectoryHold::Exclusive), DosOk);
   ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
   ASSERT_EQ(reader.Close(), DosOk);
   ASSERT_EQ(replacement.Commit(), DosOk);
