@@ -18,7 +18,11 @@ EntryFacts FactsOf(HANDLE handle, bool symbolicLink, std::string hostPath) {
   facts.device = information.dwVolumeSerialNumber;
   facts.file =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  facts.names = information.nNumberOfLinks;
+  // A name this host removed while the file was open is no name any more, though Windows
+  // counts it until the file's last handle closes.
+  const std::uint64_t pending =
+      windows::PendingRemovals(information.dwVolumeSerialNumber, facts.file);
+  facts.names = information.nNumberOfLinks > pending ? information.nNumberOfLinks - pending : 1;
   facts.hostPath = std::move(hostPath);
   return facts;
 }

@@ -1,7 +1,9 @@
 #include <aclapi.h>
 
 #include <memory>
+#include <mutex>
 #include <random>
+#include <vector>
 
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
@@ -92,8 +94,13 @@ bool RemoveNameNow(const std::string& path) {
   }
   aside.append(".").append(detail::EntryName(path)).append(kRemovedMark);
   for (std::size_t i = 0; i < kRandomPart; ++i) aside.push_back(kLetters[random() % 36]);
+  windows::FileIdentity identity;
+  const bool identified = windows::IdentityOf(path, identity) == DosOk;
   if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) return DeleteFileA(path.c_str()) != 0;
-  if (DeleteFileA(aside.c_str())) return true;
+  if (DeleteFileA(aside.c_str())) {
+    if (identified) windows::NotePendingRemoval(aside, identity);
+    return true;
+  }
   const DWORD error = GetLastError();
   MoveFileExA(aside.c_str(), path.c_str(), 0);  // the name as it was
   SetLastError(error);
@@ -134,7 +141,38 @@ int TakeAccessRules(HANDLE from, HANDLE to) {
   return set == ERROR_SUCCESS ? DosOk : DosAccessDenied;
 }
 
+// The names removed while their file was open, with the file they named.
+struct PendingRemoval {
+  std::string aside;
+  std::uint32_t volume;
+  std::uint64_t index;
+};
+std::mutex pendingMutex;
+std::vector<PendingRemoval> pendingRemovals;
+
 }  // namespace
+
+namespace windows {
+
+void NotePendingRemoval(const std::string& hostPath, const FileIdentity& identity) {
+  const std::lock_guard<std::mutex> hold(pendingMutex);
+  pendingRemovals.push_back({hostPath, identity.volume, identity.index});
+}
+
+std::uint64_t PendingRemovals(std::uint32_t volume, std::uint64_t index) {
+  const std::lock_guard<std::mutex> hold(pendingMutex);
+  std::uint64_t count = 0;
+  std::erase_if(pendingRemovals, [&](const PendingRemoval& removal) {
+    // A name pending deletion is refused access; one that is gone has been removed for good.
+    const bool there = GetFileAttributesA(removal.aside.c_str()) != INVALID_FILE_ATTRIBUTES ||
+                       GetLastError() == ERROR_ACCESS_DENIED;
+    if (there && removal.volume == volume && removal.index == index) ++count;
+    return !there;
+  });
+  return count;
+}
+
+}  // namespace windows
 
 void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 

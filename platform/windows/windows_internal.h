@@ -37,6 +37,13 @@ int IdentityOf(HANDLE handle, FileIdentity& identity);
 // The same for the entry that hostPath names (opened for attributes only, shared with all).
 int IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
+// A name that this host removed while the file was open stays, pending, until the file's last
+// handle closes, and the file's count of names counts it meanwhile. NotePendingRemoval notes
+// such a name (renamed aside, hostPath) of the file identity names; PendingRemovals gives how
+// many noted names of that file are still there.
+void NotePendingRemoval(const std::string& hostPath, const FileIdentity& identity);
+std::uint64_t PendingRemovals(std::uint32_t volume, std::uint64_t index);
+
 // From the program's start: a console control event (Ctrl-C, Ctrl-Break, the window closed)
 // ends the process at once with 128 plus its signal's number, as the signal's death does on
 // POSIX, unless ending signals are held (ending_signals.h), which then record it.
