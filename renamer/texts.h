@@ -48,6 +48,10 @@ text::Text LogHeaderLine();
 text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TargetExistsMessage(std::string_view storedName, std::string_view targetName);
+// "Can't rename file <stored> in <target>. File <earlier> gets the same name.": earlierName,
+// before storedName in the list, gives the same target.
+text::Text SameTargetMessage(std::string_view storedName, std::string_view targetName,
+                             std::string_view earlierName);
 // "Base directory <base path> is in use by another run".
 text::Text BaseDirectoryInUseMessage(std::string_view basePath);
 

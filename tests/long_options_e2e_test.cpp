@@ -348,12 +348,12 @@ TEST(DryRun, ShowsTheRealRunsRenamesAndChangesNothing) {
        {},
        {"bases", "--dry-run"},
        {"05_2001.KVB -> 2001_05.kvb", "12_1999.kvb -> 1999_12.kvb"}},
-      {"two names to one target, and a target that is a directory",
-       {"05_2001.KVB", "05-2001.KVB", "06_2001.kvb", "07_2001.kvb"},
+      {"a target that is a directory",
+       {"05_2001.KVB", "06_2001.kvb", "07_2001.kvb"},
        {"2001_07.KVB"},
        {"--dry-run", "bases", "mm_yyyy", "yyyy_mm"},
-       {"05-2001.KVB -> 2001_05.kvb", "05_2001.KVB -> 2001_05.kvb Error!",
-        "06_2001.kvb -> 2001_06.kvb", "07_2001.kvb -> 2001_07.kvb Error!"}},
+       {"05_2001.KVB -> 2001_05.kvb", "06_2001.kvb -> 2001_06.kvb",
+        "07_2001.kvb -> 2001_07.kvb Error!"}},
       {"other masks",
        {"2001_05.kvb"},
        {},
@@ -424,6 +424,11 @@ TEST(DryRun, EndsWhereTheRealRunEndsWithTheSameMessageAndCode) {
        {"bases"},
        5,
        "Can't rename file 05_2001.kvb in 2001_05.kvb. File already exists."},
+      {"two names with one target",
+       {"05_2001.KVB", "05-2001.KVB", "06_2001.kvb"},
+       {"bases", "mm_yyyy", "yyyy_mm"},
+       5,
+       "Can't rename file 05_2001.KVB in 2001_05.kvb. File 05-2001.KVB gets the same name."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
