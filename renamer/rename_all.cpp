@@ -61,7 +61,7 @@ text::Text TargetName(std::string_view storedName, std::string_view oldMask,
   return target;
 }
 
-void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run) {
+std::size_t RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run) {
   if (const std::optional<text::Text> refusal = TargetRefusal(names, settings)) {
     run.EndRun(*refusal, TargetRefused);
   }
@@ -76,6 +76,7 @@ void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& r
   run.ShowLine();
 
   std::string line;
+  std::size_t failed = 0;
   for (std::size_t i = 0; i < names.Count(); ++i) {
     const std::string_view stored = names.Item(i);
     const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
@@ -87,6 +88,7 @@ void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& r
       // rename would fail only where an entry of another kind (a subdirectory) holds it.
       std::uint8_t attributes = 0;
       const bool wouldRename = platform::GetAttributes(to, attributes) != 0;
+      if (!wouldRename) ++failed;
       run.ShowLine(wouldRename ? std::string_view() : RenameOutcome(false));
       continue;
     }
@@ -94,8 +96,10 @@ void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& r
     // The host's rename never replaces an existing entry, so a target that a subdirectory holds,
     // or that another program made since the check, fails here instead of losing a file.
     const bool renamed = platform::RenameFile(from, to) == 0;
+    if (!renamed) ++failed;
     run.ShowLine(RenameOutcome(renamed));
   }
+  return failed;
 }
 
 }  // namespace renamer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "calendar/day_numbers.h"
@@ -22,6 +23,7 @@ text::Text TargetName(std::string_view storedName, std::string_view oldMask,
 // target, and a rename fails only where the host refuses it (a target that is a subdirectory).
 // A dry run checks the targets in the same way, then shows each line without " Ok", and with
 // " Error!" where an entry holds the target, as the rename would fail. Nothing is renamed.
-void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run);
+// Gives the number of lines shown with " Error!".
+std::size_t RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run);
 
 }  // namespace renamer

@@ -26,10 +26,11 @@ constexpr std::array<std::string_view, 8> UsageLines = {
     ""};
 
 // The long options of msh, as --help lists them.
-constexpr std::array<text::LongOption, 3> LongOptions = {{
+constexpr std::array<text::LongOption, 4> LongOptions = {{
     {"--help", "show this text"},
     {"--version", "show the version and the tools it was built with"},
     {"--dry-run", "check and show the renames; rename nothing, write no log"},
+    {"--strict", "exit code 10 if a rename failed"},
 }};
 
 // What --version shows: "msh 2.10", then the tools of the build.
