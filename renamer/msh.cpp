@@ -1,6 +1,8 @@
 #include "renamer/msh.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,11 @@ namespace {
 constexpr std::size_t MinNewMaskLength = 6;
 constexpr std::size_t MaxNewMaskLength = 8;
 
+// The end of a completed run under --strict in which a rename failed (or, in a dry run, would
+// fail), for a caller such as cron that has only the exit code to go by; vettrix's --strict
+// gives the same code for a run that found a fault.
+constexpr std::uint8_t StrictRenameFailed = 10;
+
 }  // namespace
 
 int RunMsh(int argc, char** argv) {
@@ -36,6 +43,7 @@ int RunMsh(int argc, char** argv) {
     return *decided;
   }
   const bool dryRun = text::HasLongOption(commandLine.longOptions, "--dry-run");
+  const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
   const calendar::StartDate startDate = calendar::RecordStartDate();
 
@@ -81,8 +89,8 @@ int RunMsh(int argc, char** argv) {
     run.EndRun(BaseDirectoryInUseMessage(settings.basePath), platform::DosSharingViolation);
   }
   CollectBaseNames(settings, *run.Names, run);
-  RenameAll(*run.Names, settings, run);
-  run.EndRun("Done.", 0);
+  const std::size_t failedRenames = RenameAll(*run.Names, settings, run);
+  run.EndRun("Done.", strict && failedRenames > 0 ? StrictRenameFailed : 0);
 }
 
 }  // namespace renamer

@@ -1,8 +1,9 @@
 #include "renamer/rename_all.h"
 
 #include <cstdint>
-#include <set>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "calendar/date_picture.h"
 #include "platform/file_ops.h"
@@ -22,23 +23,33 @@ void SetPath(std::string& path, std::string_view basePath, std::string_view name
   path.append(name);
 }
 
-// The renames of a dry run, foreseen as the host would take them. The target check has refused
-// every target that exists as a file, so a rename fails where an entry of another kind holds
-// its target (a subdirectory), or where a rename before it took the target. The host refuses a
-// target that exists in any letter case, so targets are compared ignoring case.
-class DryRenames {
- public:
-  // Whether renaming to the path `to`, whose last part is target, would succeed; one that would
-  // takes its target.
-  bool WouldSucceed(const std::string& to, std::string_view target) {
-    std::uint8_t attributes = 0;
-    if (platform::GetAttributes(to, attributes) == 0) return false;
-    return taken_.insert(text::UpperAsciiText(target).Str()).second;
-  }
+// The exit code of a run stopped by the target check (the same as for an invalid new mask).
+constexpr std::uint8_t TargetRefused = 5;
 
- private:
-  std::set<std::string> taken_;
-};
+// The target check: nothing is renamed while any target is taken, so that the run is all or
+// nothing for the names that exist before it. A target counts as taken when it exists as a file,
+// or when a name earlier in the list gives it too: the second rename would fail, and the
+// earlier name, perhaps an old copy, would hold the month's base under the new mask. Gives the
+// message of the first name, in list order, that fails either way.
+std::optional<text::Text> TargetRefusal(const NameList& names, const RunSettings& settings) {
+  const std::string_view basePath = settings.basePath.View();
+  const std::string_view oldMask = settings.oldMask.View();
+  const std::string_view newMask = settings.newMask.View();
+  // Each target, as the host compares names (ignoring ASCII case), with the index of the first
+  // name that gives it.
+  std::unordered_map<std::string, std::size_t> firstGiving;
+  firstGiving.reserve(names.Count());
+  std::string to;
+  for (std::size_t i = 0; i < names.Count(); ++i) {
+    const std::string_view stored = names.Item(i);
+    const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
+    SetPath(to, basePath, target);
+    if (FileExists(to)) return TargetExistsMessage(stored, target);
+    const auto [first, isFirst] = firstGiving.try_emplace(text::UpperAsciiText(target).Str(), i);
+    if (!isFirst) return SameTargetMessage(stored, target, names.Item(first->second));
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -50,27 +61,22 @@ text::Text TargetName(std::string_view storedName, std::string_view oldMask,
   return target;
 }
 
-void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run) {
+std::size_t RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run) {
+  if (const std::optional<text::Text> refusal = TargetRefusal(names, settings)) {
+    run.EndRun(*refusal, TargetRefused);
+  }
   const std::string_view basePath = settings.basePath.View();
   const std::string_view oldMask = settings.oldMask.View();
   const std::string_view newMask = settings.newMask.View();
   std::string from;
   std::string to;
 
-  // All or nothing for the names taken before the run: nothing moves while any target is taken.
-  for (std::size_t i = 0; i < names.Count(); ++i) {
-    const std::string_view stored = names.Item(i);
-    const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
-    SetPath(to, basePath, target);
-    if (FileExists(to)) run.EndRun(TargetExistsMessage(stored, target), 5);
-  }
-
   run.ShowLine();
   run.ShowLine("Rename files:");
   run.ShowLine();
 
   std::string line;
-  DryRenames dryRenames;
+  std::size_t failed = 0;
   for (std::size_t i = 0; i < names.Count(); ++i) {
     const std::string_view stored = names.Item(i);
     const text::Text target = TargetName(stored, oldMask, newMask, settings.startDate);
@@ -78,15 +84,22 @@ void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& r
     run.Show(line);
     SetPath(to, basePath, target);
     if (settings.dryRun) {
-      run.ShowLine(dryRenames.WouldSucceed(to, target) ? std::string_view() : RenameOutcome(false));
+      // The check has refused every target that is a file or that another name gives, so a
+      // rename would fail only where an entry of another kind (a subdirectory) holds it.
+      std::uint8_t attributes = 0;
+      const bool wouldRename = platform::GetAttributes(to, attributes) != 0;
+      if (!wouldRename) ++failed;
+      run.ShowLine(wouldRename ? std::string_view() : RenameOutcome(false));
       continue;
     }
     SetPath(from, basePath, stored);
-    // The host's rename refuses an existing target, so a name that collides with one renamed
-    // just before fails here instead of destroying that file.
+    // The host's rename never replaces an existing entry, so a target that a subdirectory holds,
+    // or that another program made since the check, fails here instead of losing a file.
     const bool renamed = platform::RenameFile(from, to) == 0;
+    if (!renamed) ++failed;
     run.ShowLine(RenameOutcome(renamed));
   }
+  return failed;
 }
 
 }  // namespace renamer

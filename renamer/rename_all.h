@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "calendar/day_numbers.h"
@@ -16,12 +17,13 @@ text::Text TargetName(std::string_view storedName, std::string_view oldMask,
 
 // Renames every name of names in settings.basePath (which ends in its separator) to its target
 // name, showing each as "<stored> -> <target>" and " Ok" or " Error!" on the console and in the
-// log. Before anything is renamed every target is checked: one that exists as a file ends the
-// run (EndRun) with 5. A rename never replaces an existing entry, so two names with one target
-// leave the second in place with " Error!".
+// log. Before anything is renamed every target is checked, in one pass in list order: the first
+// name whose target exists as a file, or whose target a name before it gives too, ends the run
+// (EndRun) with 5, naming that earlier name in the second case. So no two renames share a
+// target, and a rename fails only where the host refuses it (a target that is a subdirectory).
 // A dry run checks the targets in the same way, then shows each line without " Ok", and with
-// " Error!" where the rename would fail: a target that an entry holds (a subdirectory) or that
-// a rename before it took. Nothing is renamed.
-void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run);
+// " Error!" where an entry holds the target, as the rename would fail. Nothing is renamed.
+// Gives the number of lines shown with " Error!".
+std::size_t RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& run);
 
 }  // namespace renamer

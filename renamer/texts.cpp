@@ -55,6 +55,18 @@ text::Text TargetExistsMessage(std::string_view storedName, std::string_view tar
   return message;
 }
 
+text::Text SameTargetMessage(std::string_view storedName, std::string_view targetName,
+                             std::string_view earlierName) {
+  text::Text message = "Can't rename file ";
+  message += storedName;
+  message += " in ";
+  message += targetName;
+  message += ". File ";
+  message += earlierName;
+  message += " gets the same name.";
+  return message;
+}
+
 void SetRenameLine(std::string& line, std::string_view storedName, std::string_view targetName) {
   line.assign(storedName);
   line.append(" -> ");

@@ -26,10 +26,11 @@ constexpr std::array<std::string_view, 8> UsageLines = {
     ""};
 
 // The long options of msh, as --help lists them.
-constexpr std::array<text::LongOption, 3> LongOptions = {{
+constexpr std::array<text::LongOption, 4> LongOptions = {{
     {"--help", "show this text"},
     {"--version", "show the version and the tools it was built with"},
     {"--dry-run", "check and show the renames; rename nothing, write no log"},
+    {"--strict", "exit code 10 if a rename failed"},
 }};
 
 // What --version shows: "msh 2.10", then the tools of the build.
@@ -48,6 +49,10 @@ text::Text LogHeaderLine();
 text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TargetExistsMessage(std::string_view storedName, std::string_view targetName);
+// "Can't rename file <stored> in <target>. File <earlier> gets the same name.": earlierName,
+// before storedName in the list, gives the same target.
+text::Text SameTargetMessage(std::string_view storedName, std::string_view targetName,
+                             std::string_view earlierName);
 // "Base directory <base path> is in use by another run".
 text::Text BaseDirectoryInUseMessage(std::string_view basePath);
 

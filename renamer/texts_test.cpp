@@ -30,6 +30,8 @@ TEST(Messages, ReadAsTheyAreShown) {
        "More than 16380 files with mask <mm_yyyy.kvb> found in folder bases\\"},
       {TargetExistsMessage("05_2001.KVB", "2001_05.kvb"),
        "Can't rename file 05_2001.KVB in 2001_05.kvb. File already exists."},
+      {SameTargetMessage("05_2001.KVB", "2001_05.kvb", "05-2001.KVB"),
+       "Can't rename file 05_2001.KVB in 2001_05.kvb. File 05-2001.KVB gets the same name."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);

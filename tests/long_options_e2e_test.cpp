@@ -87,16 +87,12 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
        15},
       {vettrix, {"--version"}, "vettrix 2.10", "", 2},
       {vettrix, {"--strict", "--version", "/M"}, "vettrix 2.10", "", 2},
-      {msh,
-       {"--help"},
-       "Usage: ",
-       "        --dry-run - check and show the renames; rename nothing, write no log",
-       12},
+      {msh, {"--help"}, "Usage: ", "        --strict  - exit code 10 if a rename failed", 13},
       {msh,
        {"bases", "--help"},
        "Usage: ",
-       "        --dry-run - check and show the renames; rename nothing, write no log",
-       12},
+       "        --strict  - exit code 10 if a rename failed",
+       13},
       {msh, {"--version"}, "msh 2.10", "", 2},
       {msh, {"--dry-run", "bases", "--version"}, "msh 2.10", "", 2},
   };
@@ -155,8 +151,8 @@ TEST(LongOptions, AnUnknownLongOptionIsRefusedWithOneLineAndCode64) {
        "vettrix: unknown option --dry-run; see vettrix --help"},
       {e2e::MshPath(),
        "msh",
-       {"bases", "--strict"},
-       "msh: unknown option --strict; see msh --help"},
+       {"bases", "--Strict"},
+       "msh: unknown option --Strict; see msh --help"},
       {e2e::MshPath(),
        "msh",
        {"--dry-run=yes", "bases"},
@@ -348,12 +344,12 @@ TEST(DryRun, ShowsTheRealRunsRenamesAndChangesNothing) {
        {},
        {"bases", "--dry-run"},
        {"05_2001.KVB -> 2001_05.kvb", "12_1999.kvb -> 1999_12.kvb"}},
-      {"two names to one target, and a target that is a directory",
-       {"05_2001.KVB", "05-2001.KVB", "06_2001.kvb", "07_2001.kvb"},
+      {"a target that is a directory",
+       {"05_2001.KVB", "06_2001.kvb", "07_2001.kvb"},
        {"2001_07.KVB"},
        {"--dry-run", "bases", "mm_yyyy", "yyyy_mm"},
-       {"05-2001.KVB -> 2001_05.kvb", "05_2001.KVB -> 2001_05.kvb Error!",
-        "06_2001.kvb -> 2001_06.kvb", "07_2001.kvb -> 2001_07.kvb Error!"}},
+       {"05_2001.KVB -> 2001_05.kvb", "06_2001.kvb -> 2001_06.kvb",
+        "07_2001.kvb -> 2001_07.kvb Error!"}},
       {"other masks",
        {"2001_05.kvb"},
        {},
@@ -424,6 +420,11 @@ TEST(DryRun, EndsWhereTheRealRunEndsWithTheSameMessageAndCode) {
        {"bases"},
        5,
        "Can't rename file 05_2001.kvb in 2001_05.kvb. File already exists."},
+      {"two names with one target",
+       {"05_2001.KVB", "05-2001.KVB", "06_2001.kvb"},
+       {"bases", "mm_yyyy", "yyyy_mm"},
+       5,
+       "Can't rename file 05_2001.KVB in 2001_05.kvb. File 05-2001.KVB gets the same name."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -460,6 +461,74 @@ TEST(DryRun, ALogThatCannotBeOpenedDoesNotMatter) {
   EXPECT_EQ(ScreenLines(dryRun.output).back(), "");
   EXPECT_EQ(Snapshot(msh.dir.path()), before);
   EXPECT_EQ(realRun.exitCode, 12) << realRun.output;
+}
+
+// ---- msh --strict ---------------------------------------------------------------------------
+
+// The renamer log without its header line, whose time differs from run to run.
+std::string LogAfterHeader(const MshDir& msh) {
+  const std::string log = ReadFile(msh.dir / "msh.log");
+  const std::size_t headerEnd = log.find("\r\n");
+  return headerEnd == std::string::npos ? log : log.substr(headerEnd);
+}
+
+TEST(MshStrict, TellsARunWhoseRenameFailedFromACleanOneAndChangesNothingElse) {
+  const struct {
+    std::string label;
+    Lines names;
+    Lines dirs;
+    Lines args;
+    int exitCode;
+    int strictCode;
+  } cases[] = {
+      {"a target that is a directory",
+       {"05_2001.kvb", "06_2001.kvb"},
+       {"2001_05.kvb"},
+       {"bases"},
+       0,
+       10},
+      {"a target that is a directory, foreseen",
+       {"05_2001.kvb", "06_2001.kvb"},
+       {"2001_05.kvb"},
+       {"bases", "--dry-run"},
+       0,
+       10},
+      {"every rename done", {"05_2001.kvb", "06_2001.kvb"}, {}, {"bases"}, 0, 0},
+      {"every rename foreseen", {"05_2001.kvb", "06_2001.kvb"}, {}, {"bases", "--dry-run"}, 0, 0},
+      {"a target taken", {"05_2001.kvb", "2001_05.kvb"}, {}, {"bases"}, 5, 5},
+      {"two names with one target", {"05_2001.kvb", "05-2001.kvb"}, {}, {"bases"}, 5, 5},
+      {"nothing to rename", {"readme.txt"}, {}, {"bases"}, 2, 2},
+      {"the same masks", {"05_2001.kvb"}, {}, {"bases", "yyyy_mm"}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    MshDir plain;
+    MshDir strict;
+    for (MshDir* d : {&plain, &strict}) {
+      d->Put(c.names);
+      for (const std::string& name : c.dirs)
+        std::filesystem::create_directory(d->dir / ("bases/" + name));
+    }
+    Lines strictArgs = c.args;
+    strictArgs.insert(strictArgs.begin(), "--strict");
+
+    const RunResult plainRun = plain.Msh(c.args);
+    const RunResult strictRun = strict.Msh(strictArgs);
+
+    EXPECT_EQ(plainRun.exitCode, c.exitCode) << plainRun.output;
+    EXPECT_EQ(strictRun.exitCode, c.strictCode) << strictRun.output;
+    EXPECT_EQ(strictRun.output, plainRun.output);
+    // A completed run says so, whatever its exit code.
+    const Lines screen = ScreenLines(strictRun.output);
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(screen[screen.size() - 2] == "Done.", c.exitCode == 0) << strictRun.output;
+    EXPECT_EQ(Snapshot(strict.dir / "bases"), Snapshot(plain.dir / "bases"));
+    const bool dry = c.args.back() == "--dry-run";
+    EXPECT_EQ(e2e::Exists(strict.dir / "msh.log"), !dry);
+    if (!dry) {
+      EXPECT_EQ(LogAfterHeader(strict), LogAfterHeader(plain));
+    }
+  }
 }
 
 }  // namespace

@@ -309,7 +309,8 @@ TEST(Msh, EndsWithCode2WhenNoBaseFileFollowsTheOldMask) {
   }
 }
 
-TEST(Msh, RenamesNothingWhenAnyTargetIsAlreadyTaken) {
+TEST(Msh, RenamesNothingWhenAnyTargetIsTakenOrGivenByTwoNames) {
+  // Names are collected in byte order, and the first name that fails is the one reported.
   const struct {
     std::string label;
     std::vector<std::string> args;
@@ -328,6 +329,36 @@ TEST(Msh, RenamesNothingWhenAnyTargetIsAlreadyTaken) {
        {"bases", "yyyy_mm", "yyyy-mm"},
        {"2001+05.kvb", "2001-05.kvb"},
        "Can't rename file 2001+05.kvb in 2001-05.kvb. File already exists."},
+      // Renamed first, the old copy would be April's base under the new mask, and the live
+      // base would keep a name that no run looks for.
+      {"the live base and an old copy of it",
+       {"bases", "mm_yyyy", "yyyy_mm"},
+       {"04_2026.kvb", "04_2026.bak.kvb"},
+       "Can't rename file 04_2026.kvb in 2026_04.kvb. File 04_2026.bak.kvb gets the same name."},
+      {"twins in letter case",
+       {"bases"},
+       {"05_2001.kvb", "05_2001.KVB"},
+       "Can't rename file 05_2001.kvb in 2001_05.kvb. File 05_2001.KVB gets the same name."},
+      {"names that differ in a literal of the mask, and one that goes its own way",
+       {"bases"},
+       {"05_2001.KVB", "05-2001.KVB", "06_2001.kvb"},
+       "Can't rename file 05_2001.KVB in 2001_05.kvb. File 05-2001.KVB gets the same name."},
+      {"names that differ in a literal, in letter case too",
+       {"bases"},
+       {"05a2001.kvb", "05B2001.kvb"},
+       "Can't rename file 05a2001.kvb in 2001_05.kvb. File 05B2001.kvb gets the same name."},
+      {"three names on one target: the first pair is named",
+       {"bases"},
+       {"05_2001.kvb", "05-2001.kvb", "05+2001.kvb"},
+       "Can't rename file 05-2001.kvb in 2001_05.kvb. File 05+2001.kvb gets the same name."},
+      {"two names with one target before a taken one",
+       {"bases"},
+       {"01_2001.kvb", "01-2001.kvb", "12_2001.kvb", "2001_12.kvb"},
+       "Can't rename file 01_2001.kvb in 2001_01.kvb. File 01-2001.kvb gets the same name."},
+      {"a taken target before two names with one target",
+       {"bases"},
+       {"01_2001.kvb", "2001_01.kvb", "12-2001.kvb", "12_2001.kvb"},
+       "Can't rename file 01_2001.kvb in 2001_01.kvb. File already exists."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -354,30 +385,6 @@ TEST(Msh, ARead_onlyTargetIsTakenToo) {
 
   EXPECT_EQ(run.exitCode, 5) << run.output;
   EXPECT_EQ(msh.Bases(), before);
-}
-
-TEST(Msh, SecondOfTwoNamesWithOneTargetFailsAndBothFilesKeepTheirContents) {
-  Msh msh;
-  // Byte order puts "-" before "_": 05-2001.KVB is renamed first.
-  msh.PutBases({"05_2001.KVB", "05-2001.KVB", "06_2001.kvb"});
-  const Files before = msh.Bases();
-
-  auto run = msh.Run({"bases"});
-
-  const Lines report = {"",
-                        "Rename files:",
-                        "",
-                        "05-2001.KVB -> 2001_05.kvb Ok",
-                        "05_2001.KVB -> 2001_05.kvb Error!",
-                        "06_2001.kvb -> 2001_06.kvb Ok",
-                        "",
-                        "Done.",
-                        ""};
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(ScreenLines(run.output), WithBanner(report));
-  EXPECT_EQ(LogSections(msh.Log()), Lines{CrLf(report)});
-  EXPECT_EQ(msh.Bases(),
-            Moved(before, {{"05-2001.KVB", "2001_05.kvb"}, {"06_2001.kvb", "2001_06.kvb"}}));
 }
 
 TEST(Msh, ATargetThatIsASubdirectoryPassesTheCheckAndItsRenameFails) {
@@ -474,6 +481,32 @@ TEST(Msh, TakesAtMost16380NamesAndEndsWithCode214BeforeRenamingAnything) {
   EXPECT_EQ(left.size(), 16382u);
   EXPECT_TRUE(Exists(msh.Base("01_1600.kvb")));
   EXPECT_EQ(ReadFile(msh.Base("1600_01.kvb")), "taken");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(Msh, FindsTwoNamesWithOneTargetAtTheEndOfAFullList) {
+  SKIP_ON_WINDOWS(
+      "wine reads the whole directory for each name that is not there: the check of 16,380 "
+      "targets takes minutes");
+  Msh msh;
+  // 16,380 names: every month from January 1600 to October 2964, then December 2964 twice,
+  // the second by a literal that sorts after every other name.
+  for (int i = 0; i < 16378; ++i) WriteFile(msh.Base(MonthName(i)), "x");
+  WriteFile(msh.Base("12_2964.kvb"), "x");
+  WriteFile(msh.Base("12a2964.kvb"), "x");
+  const Lines before = ListDirectory(msh.dir / "bases");
+  ASSERT_EQ(before.size(), 16380u);
+
+  const auto started = std::chrono::steady_clock::now();
+  auto run = msh.Run({"bases"});
+  const auto took = std::chrono::steady_clock::now() - started;
+
+  EXPECT_EQ(run.exitCode, 5) << run.output;
+  EXPECT_EQ(
+      ScreenLines(run.output),
+      WithBanner(Ending(
+          "Can't rename file 12a2964.kvb in 2964_12.kvb. File 12_2964.kvb gets the same name.")));
+  EXPECT_EQ(ListDirectory(msh.dir / "bases"), before);
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
