@@ -122,10 +122,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
            " names (hard links), and the repair would give only this one its new content");
   }
   if (!base.SameFileAs(platform::LookAtOpenFile(baseFile.Reader()))) {
-    told_ = true;
-    std::string line = "Base file ";
-    line.append(baseName_.View()).append(" changed during the repair and was left as it is");
-    platform::ReportAndEnd(line, platform::DosLockViolation);
+    EndAsChanged();
   }
 
   int created = baseName_.Length() + platform::CopyNameGrowth > text::MaxTextLength
@@ -145,10 +142,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   // as it is, and so does the base file.
   const int backedUp = replacement_.MakeBackup(temporaryName_.View(), hold);
   if (backedUp == platform::DosLockViolation) {
-    told_ = true;
-    std::string line = "Base file ";
-    line.append(baseName_.View()).append(" changed during the repair and was left as it is");
-    platform::ReportAndEnd(line, platform::DosLockViolation);
+    EndAsChanged();
   }
   if (backedUp != platform::DosOk && replacement_.NeedsDirectoryHeld()) {
     std::string line = "Can't keep ";
@@ -165,6 +159,13 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
     platform::RuntimeError(backedUp, "renaming", baseName_.View());
   }
   baseFile.CopyLinesTo(&copySink_);
+}
+
+void BaseRepair::EndAsChanged() {
+  told_ = true;
+  std::string line = "Base file ";
+  line.append(baseName_.View()).append(" changed during the repair and was left as it is");
+  platform::ReportAndEnd(line, platform::DosLockViolation);
 }
 
 void BaseRepair::Refuse(std::string_view why) {
@@ -200,10 +201,7 @@ void BaseRepair::Finish() {
   if (platform::RecordedSignal() != 0) EndByRecordedSignal();
   const int committed = replacement_.Commit();
   if (committed == platform::DosLockViolation) {
-    told_ = true;
-    std::string line = "Base file ";
-    line.append(baseName_.View()).append(" changed during the repair and was left as it is");
-    platform::ReportAndEnd(line, platform::DosLockViolation);
+    EndAsChanged();
   }
   if (committed != platform::DosOk) {
     platform::RuntimeError(committed, replacement_.Committed() ? "flushing" : "closing",

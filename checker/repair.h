@@ -94,6 +94,8 @@ class BaseRepair {
   void EndOfLine();
   void WriteToCopy(const std::string& bytes);
   [[noreturn]] void Refuse(std::string_view why);
+  // The base file changed since it was opened: one line, exit code 33.
+  [[noreturn]] void EndAsChanged();
   void CarryLateRecords();
   // Hands bytes, appended late, to the filter line by line as the reader cuts lines;
   // afterCarriageReturn carries a CR at the end of the bytes before, ended is set at a Ctrl-Z.
