@@ -75,7 +75,7 @@ void CheckJournal::Totals(const FileCounts& counts) {
   drawnToPut_ = true;
 }
 
-void CheckJournal::Fault(std::string_view entry, std::int32_t lineNumber) {
+void CheckJournal::LogFault(std::string_view entry, std::string_view, std::int32_t lineNumber) {
   // The totals line of the faulty line is on the screen when its entry is written.
   PutDrawn();
   PutByte(kFault);
@@ -171,7 +171,7 @@ bool JournalReplay::FileOpened() {
   return held_ > 0 && TakeByte() == kOpened;
 }
 
-JournalReplay::Outcome JournalReplay::Replay(CheckSink& sink) {
+JournalReplay::Outcome JournalReplay::Replay(CheckSink& sink, std::string_view fileName) {
   std::string bytes;
   for (;;) {
     const unsigned char step = TakeByte();
@@ -182,7 +182,7 @@ JournalReplay::Outcome JournalReplay::Replay(CheckSink& sink) {
       case kFault: {
         const auto lineNumber = static_cast<std::int32_t>(TakeWord());
         TakeBytes(bytes, TakeWord());
-        sink.Fault(bytes, lineNumber);
+        sink.LogFault(bytes, fileName, lineNumber);
         break;
       }
       case kEnded: {

@@ -31,7 +31,9 @@ class CheckJournal : public CheckSink {
   // The file was opened, or could not be (the main thread then checks it itself).
   void Opened(bool opened);
   void Totals(const FileCounts& counts) override;
-  void Fault(std::string_view entry, std::int32_t lineNumber) override;
+  // The file's name is the one the main thread gives the replay.
+  void LogFault(std::string_view entry, std::string_view fileName,
+                std::int32_t lineNumber) override;
   // The line last begun is checked: what it gave may go to the main thread.
   void LineDone();
   // What the line last begun gave is dropped, and the check stops before it, at state, after
@@ -80,9 +82,9 @@ class JournalReplay {
   // Waits for the first step: whether the file was opened (false as well for a journal closed
   // before its first step).
   bool FileOpened();
-  // Takes every step in order and gives each totals line and fault entry to sink. A run that
-  // ended in the file ends here in the same way.
-  Outcome Replay(CheckSink& sink);
+  // Takes every step in order and gives each totals line and fault entry (of the base file
+  // fileName) to sink. A run that ended in the file ends here in the same way.
+  Outcome Replay(CheckSink& sink, std::string_view fileName);
 
  private:
   unsigned char TakeByte();

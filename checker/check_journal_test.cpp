@@ -48,7 +48,7 @@ FileCounts TakeSteps(CheckSink& sink, CheckJournal* journal) {
   for (const Step& step : Steps) {
     for (int i = 0; i < step.times; ++i) {
       if (step.kind == Step::Fault) {
-        sink.Fault(EntryOf(++faults), counts.lines);
+        sink.LogFault(EntryOf(++faults), kFileName, counts.lines);
         ++counts.errors;
         continue;
       }
@@ -66,7 +66,7 @@ FileCounts TakeSteps(CheckSink& sink, CheckJournal* journal) {
 
 // The check itself, as the main thread does it; a run that ends in it ends here too.
 FileCounts CheckOnTheMainThread(CheckLog& log) {
-  ShownCheck shown(log, kFileName);
+  ShownCheck shown(log);
   return TakeSteps(shown, nullptr);
 }
 
@@ -96,10 +96,10 @@ TEST_F(CheckJournalTest, TakingTheStepsAgainShowsAndLogsWhatTheCheckDid) {
   // Taken again on a fresh log.
   std::filesystem::remove(dir_ / "vettrix.log");
   CheckLog again;
-  ShownCheck sink(again, kFileName);
+  ShownCheck sink(again);
   JournalReplay replay(events);
   ASSERT_TRUE(replay.FileOpened());
-  const JournalReplay::Outcome outcome = replay.Replay(sink);
+  const JournalReplay::Outcome outcome = replay.Replay(sink, kFileName);
   EXPECT_EQ(platform::console::TakeCaptured(), shown);
   EXPECT_EQ(Read("vettrix.log"), logged);
   EXPECT_FALSE(again.FirstFault());
@@ -135,11 +135,11 @@ TEST_F(CheckJournalTest, ARunThatEndsAtAFaultEndsAtItInItsTurnToo) {
   platform::HandOverQueue events(1 << 20);
   WriteDown(events, 7);
   CheckLog log;
-  ShownCheck sink(log, kFileName);
+  ShownCheck sink(log);
   JournalReplay replay(events);
   ASSERT_TRUE(replay.FileOpened());
   try {
-    replay.Replay(sink);
+    replay.Replay(sink, kFileName);
     ADD_FAILURE() << "the run went on";
   } catch (const platform::RunEnd& end) {
     EXPECT_EQ(end.exitCode, 1);
@@ -156,18 +156,18 @@ TEST_F(CheckJournalTest, ACheckThatStopsDropsWhatTheLineBegunGave) {
     CheckJournal journal(events);
     journal.Opened(true);
     journal.Totals({2, 0, 0, 0});
-    journal.Fault("kept\r\n", 2);
+    journal.LogFault("kept\r\n", kFileName, 2);
     journal.LineDone();
     // The line that the check stops before: what it gave never shows.
     journal.Totals({3, 1, 0, 1});
-    journal.Fault("dropped\r\n", 3);
+    journal.LogFault("dropped\r\n", kFileName, 3);
     journal.Stopped(2, before);
   }
   CheckLog log;
-  ShownCheck sink(log, kFileName);
+  ShownCheck sink(log);
   JournalReplay replay(events);
   ASSERT_TRUE(replay.FileOpened());
-  const JournalReplay::Outcome outcome = replay.Replay(sink);
+  const JournalReplay::Outcome outcome = replay.Replay(sink, kFileName);
   EXPECT_FALSE(outcome.finished);
   EXPECT_EQ(outcome.lines, 2);
   EXPECT_EQ(outcome.state.counts, before.counts);
@@ -200,11 +200,11 @@ TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
       journal.Ended(c.exitCode, c.report);
     }
     CheckLog log;
-    ShownCheck sink(log, kFileName);
+    ShownCheck sink(log);
     JournalReplay replay(events);
     ASSERT_TRUE(replay.FileOpened());
     try {
-      replay.Replay(sink);
+      replay.Replay(sink, kFileName);
       ADD_FAILURE() << "the run went on";
     } catch (const platform::RunEnd& end) {
       EXPECT_EQ(end.exitCode, c.exitCode);

@@ -34,7 +34,7 @@ TEST(FaultEntry, ThreeLinesWithAndWithoutAField) {
 class CheckLogTest : public testing::CheckerTest {
  protected:
   CheckLog log_;
-  ShownCheck sink_{log_, "bases\\04_1999.kvb"};
+  ShownCheck sink_{log_};
   FileCheck check_{"bases\\04_1999.kvb", CheckOptions{}, sink_};
   // Three faults: the size, and both addresses missing.
   const text::Text line_{"xyz File.zip \"Nice\" 0"};

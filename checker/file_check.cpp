@@ -18,40 +18,51 @@ FileCheck::FileCheck(std::string_view fileName, const CheckOptions& options, Che
   rules_.SetKeepQuotes(true);
 }
 
-bool FileCheck::NeedsCarriedVersion(const text::Text& line) const {
-  if (state_.versionSet || line.Empty()) return false;
-  const text::FieldSplit split = text::SplitFields(line, true, rules_);
-  return split.LastFieldIndex() >= 0 && split.Fields(0) != SessionMark;
+void FileCheck::CheckLine(const text::Text& line, std::int32_t lineNumber) {
+  Check(line, lineNumber, CarriedVersion::Read);
 }
 
-void FileCheck::CheckLine(const text::Text& line, std::int32_t lineNumber) {
+bool FileCheck::CheckLineUnlessItNeedsCarriedVersion(const text::Text& line,
+                                                     std::int32_t lineNumber) {
+  return Check(line, lineNumber, CarriedVersion::Refused);
+}
+
+bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVersion carried) {
   // A line of delimiters only holds no record: it is passed over like an empty line, so that
   // a stray blank line does not bury the real faults under invented ones.
-  if (line.Empty()) return;
+  if (line.Empty()) return true;
   const text::FieldSplit split = text::SplitFields(line, true, rules_);
-  lastFieldIndex_ = split.LastFieldIndex();
-  if (lastFieldIndex_ < 0) return;
-  line_ = &line;
-  lineNumber_ = lineNumber;
+  if (split.LastFieldIndex() < 0) return true;
   const bool sessionLine = split.Fields(0) == SessionMark;
+  if (!sessionLine && !state_.versionSet && carried == CarriedVersion::Refused) return false;
+
   sink_.Totals(Counts(lineNumber));
+  const RecordContext context{state_.writerVersion, state_.lastSessionDay, options_};
   if (sessionLine) {
-    CheckSessionLine(*this, split);
+    const SessionVerdict verdict = CheckSessionLine(split, context);
+    LogFindings(verdict.findings, split, line, lineNumber);
+    state_.lastSessionDay = verdict.context.lastSessionDay;
+    state_.writerVersion = verdict.context.writerVersion;
+    state_.versionSet = true;
     ++state_.counts.sessions;
   } else {
     ++state_.counts.files;
-    CheckFileLine(*this, split);
+    LogFindings(CheckFileLine(split, context), split, line, lineNumber);
   }
-  line_ = nullptr;
+  return true;
 }
 
-void FileCheck::LogFault(std::string_view message, int fieldNumber, const text::FieldSplit& split) {
-  const std::string_view field = fieldNumber > 0 && fieldNumber <= text::MaxFieldIndex
-                                     ? split.Fields(fieldNumber).View()
-                                     : std::string_view();
-  const std::string_view line = line_ != nullptr ? line_->View() : std::string_view();
-  sink_.Fault(FaultEntry(message, fileName_, lineNumber_, fieldNumber, field, line), lineNumber_);
-  ++state_.counts.errors;
+void FileCheck::LogFindings(const Findings& findings, const text::FieldSplit& split,
+                            const text::Text& line, std::int32_t lineNumber) {
+  for (const Finding& finding : findings) {
+    const std::string_view field = finding.field > 0 && finding.field <= text::MaxFieldIndex
+                                       ? split.Fields(finding.field).View()
+                                       : std::string_view();
+    sink_.LogFault(
+        FaultEntry(finding.message, fileName_, lineNumber, finding.field, field, line.View()),
+        fileName_, lineNumber);
+    ++state_.counts.errors;
+  }
 }
 
 FileCounts FileCheck::Counts(std::int32_t lineCount) const {

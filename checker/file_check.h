@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "calendar/day_numbers.h"
+#include "checker/record_checks.h"
 #include "text/fields.h"
 #include "text/text.h"
 
@@ -30,15 +31,9 @@ class CheckSink {
   // A counted line is about to be checked: the totals line as it stands is drawn.
   virtual void Totals(const FileCounts& counts) = 0;
   // A fault entry for the check log (the whole entry, line ends included) of a fault in line
-  // lineNumber.
-  virtual void Fault(std::string_view entry, std::int32_t lineNumber) = 0;
-};
-
-// The run's settings that the record checks read.
-struct CheckOptions {
-  bool quietNoCrc = false;   // /C
-  bool fixNullDesc = false;  // /F
-  calendar::StartDate startDate;
+  // lineNumber of the base file fileName.
+  virtual void LogFault(std::string_view entry, std::string_view fileName,
+                        std::int32_t lineNumber) = 0;
 };
 
 // What a check has come to after some lines: enough to go on from there in another check.
@@ -57,42 +52,32 @@ class FileCheck {
   FileCheck(std::string_view fileName, const CheckOptions& options, CheckSink& sink,
             const CheckState& state = {});
 
-  // Whether the line would be checked as a file line before any session line of the file:
-  // only then does the check read the writer version carried in.
-  bool NeedsCarriedVersion(const text::Text& line) const;
   // Splits, counts and checks line, read as line lineNumber of the file: an empty line or one
-  // of delimiters only is passed over; otherwise the totals line is drawn and the line is
-  // checked as a session line (field 0 "------") or a file line.
+  // of delimiters only is passed over; otherwise the totals line is drawn, the line is
+  // checked as a session line (field 0 "------") or a file line, and each fault found goes to
+  // the sink as its entry, in the order found.
   void CheckLine(const text::Text& line, std::int32_t lineNumber);
-
-  // Writes the entry of a fault in the line under check (field fieldNumber of its split;
-  // 0 names no field) to the sink and counts it.
-  void LogFault(std::string_view message, int fieldNumber, const text::FieldSplit& split);
+  // The same, but a file line before any session line of the file, which reads the writer
+  // version carried in from the file before, is left alone (nothing drawn, counted or
+  // logged) and false is given: a check ahead of its turn does not know that version yet.
+  bool CheckLineUnlessItNeedsCarriedVersion(const text::Text& line, std::int32_t lineNumber);
 
   // The counts, the lines counted being lineCount (the lines read from the file so far).
   FileCounts Counts(std::int32_t lineCount) const;
   const CheckState& State() const { return state_; }
-  const CheckOptions& Options() const { return options_; }
-
-  // Check state of the line under check, for the record checks.
-  std::int16_t LastFieldIndex() const { return lastFieldIndex_; }
-  calendar::DayNumber LastSessionDay() const { return state_.lastSessionDay; }
-  void SetLastSessionDay(calendar::DayNumber day) { state_.lastSessionDay = day; }
   std::uint16_t WriterVersion() const { return state_.writerVersion; }
-  void SetWriterVersion(std::uint16_t version) {
-    state_.writerVersion = version;
-    state_.versionSet = true;
-  }
 
  private:
+  enum class CarriedVersion { Read, Refused };
+  bool Check(const text::Text& line, std::int32_t lineNumber, CarriedVersion carried);
+  void LogFindings(const Findings& findings, const text::FieldSplit& split, const text::Text& line,
+                   std::int32_t lineNumber);
+
   text::Text fileName_;
   CheckOptions options_;
   CheckSink& sink_;
   CheckState state_;
   text::SplitRules rules_;
-  std::int16_t lastFieldIndex_ = -1;
-  std::int32_t lineNumber_ = 0;
-  const text::Text* line_ = nullptr;  // the line under check, exactly as read
 };
 
 }  // namespace checker

@@ -7,7 +7,6 @@
 #include "calendar/day_numbers.h"
 #include "calendar/time_picture.h"
 #include "checker/fido_address.h"
-#include "checker/file_check.h"
 #include "text/fields.h"
 #include "text/strings.h"
 
@@ -31,65 +30,66 @@ bool IsValidCrc(std::string_view crc) {
   return text::TextToLong(std::string_view(hex, crc.size() + 1), value);
 }
 
-void CheckSessionLine(FileCheck& check, const text::FieldSplit& split) {
-  if (check.LastFieldIndex() < 2) check.LogFault(" Date and/or Time not present", 0, split);
+SessionVerdict CheckSessionLine(const text::FieldSplit& split, const RecordContext& context) {
+  SessionVerdict verdict{Findings(), context};
+  Findings& found = verdict.findings;
+  if (split.LastFieldIndex() < 2) found.Add(" Date and/or Time not present", 0);
 
   calendar::DMY date;
-  if (!calendar::ParseDatePicture("DD-MM-YYYY", split.Fields(1), check.Options().startDate, date))
-    check.LogFault(" Date not valid ", 1, split);
+  if (!calendar::ParseDatePicture("DD-MM-YYYY", split.Fields(1), context.options.startDate, date)) {
+    found.Add(" Date not valid ", 1);
+  }
 
   calendar::HMS time;
-  if (!calendar::ParseTimePicture("HH:MM:SS", split.Fields(2), time))
-    check.LogFault(" Time not valid ", 2, split);
+  if (!calendar::ParseTimePicture("HH:MM:SS", split.Fields(2), time)) {
+    found.Add(" Time not valid ", 2);
+  }
 
   const calendar::DayNumber day = calendar::DayFromDMY(date.day, date.month, date.year);
-  if (day < check.LastSessionDay()) {
-    check.LogFault("Current date less than previous", 0, split);
+  if (day < context.lastSessionDay) {
+    found.Add("Current date less than previous", 0);
   } else {
-    check.SetLastSessionDay(day);
+    verdict.context.lastSessionDay = day;
   }
 
   const std::string_view mark = split.Fields(3).View();
-  if (mark.empty()) {
-    check.SetWriterVersion(0);
-  } else {
+  verdict.context.writerVersion = 0;
+  if (!mark.empty()) {
     // Characters 3 and 4 of the mark. A failed reading leaves the position where it
     // stopped (1 or 2), which is below every version that has a CRC.
-    std::uint16_t version = 0;
-    text::TextToWord16(mark.substr(std::min<std::size_t>(2, mark.size()), 2), version);
-    check.SetWriterVersion(version);
+    text::TextToWord16(mark.substr(std::min<std::size_t>(2, mark.size()), 2),
+                       verdict.context.writerVersion);
   }
+  return verdict;
 }
 
-void CheckFileLine(FileCheck& check, const text::FieldSplit& split) {
+Findings CheckFileLine(const text::FieldSplit& split, const RecordContext& context) {
+  Findings found;
   if (split.Fields(1).Length() > MaxFileNameLength) {
-    check.LogFault("Wrong FileName or not DOS FileName used", 1, split);
+    found.Add("Wrong FileName or not DOS FileName used", 1);
   }
-  if (split.Fields(2).Length() > MaxDescriptionLength)
-    check.LogFault("Too long Description", 2, split);
-  if (!check.Options().fixNullDesc && split.Fields(2) == "\"\"")
-    check.LogFault("Null Description", 2, split);
+  if (split.Fields(2).Length() > MaxDescriptionLength) found.Add("Too long Description", 2);
+  if (!context.options.fixNullDesc && split.Fields(2) == "\"\"") found.Add("Null Description", 2);
 
   std::int32_t size = 0;
   if (!text::TextToLong(split.Fields(3), size) || size == 0 || size < -2) {
-    check.LogFault("Invalid File Size", 3, split);
+    found.Add("Invalid File Size", 3);
   }
-  if (!IsFidoAddress(split.Fields(4))) check.LogFault("Invalid Origin Address", 4, split);
-  if (!IsFidoAddress(split.Fields(5))) check.LogFault("Invalid From Address", 5, split);
+  if (!IsFidoAddress(split.Fields(4))) found.Add("Invalid Origin Address", 4);
+  if (!IsFidoAddress(split.Fields(5))) found.Add("Invalid From Address", 5);
 
-  if (check.WriterVersion() < FirstVersionWithCrc) return;
-  if (check.Options().quietNoCrc) {
-    if (!split.Fields(6).Empty() && !IsValidCrc(split.Fields(6)))
-      check.LogFault("Invalid CRC", 6, split);
-    return;
+  if (context.writerVersion < FirstVersionWithCrc) return found;
+  if (context.options.quietNoCrc) {
+    if (!split.Fields(6).Empty() && !IsValidCrc(split.Fields(6))) found.Add("Invalid CRC", 6);
+    return found;
   }
   if (split.Fields(6).Empty()) {
-    check.LogFault("No CRC", 6, split);
+    found.Add("No CRC", 6);
   } else if (!IsValidCrc(split.Fields(6))) {
-    check.LogFault("Invalid CRC", 6, split);
+    found.Add("Invalid CRC", 6);
   }
-  if (!split.Fields(7).Empty() && split.Fields(7) != "-$D")
-    check.LogFault("Invalid Dupe sign", 7, split);
+  if (!split.Fields(7).Empty() && split.Fields(7) != "-$D") found.Add("Invalid Dupe sign", 7);
+  return found;
 }
 
 }  // namespace checker

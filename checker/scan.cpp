@@ -21,8 +21,9 @@ namespace checker {
 
 void ShownCheck::Totals(const FileCounts& counts) { ShowTotals(counts); }
 
-void ShownCheck::Fault(std::string_view entry, std::int32_t lineNumber) {
-  log_.Write(entry, fileName_, lineNumber);
+void ShownCheck::LogFault(std::string_view entry, std::string_view fileName,
+                          std::int32_t lineNumber) {
+  log_.Write(entry, fileName, lineNumber);
 }
 
 void ShowBaseHeader(std::string_view name) {
@@ -83,7 +84,7 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
                                             : platform::DirectoryHold::None);
       }
 
-      ShownCheck shown(run.log, baseFile.Name());
+      ShownCheck shown(run.log);
       CheckState start;
       start.writerVersion = run.writerVersion;
       FileCheck check(baseFile.Name(), run.options, shown, start);

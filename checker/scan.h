@@ -29,14 +29,13 @@ struct CheckRun {
 // entries written to the run's check log.
 class ShownCheck : public CheckSink {
  public:
-  // The check of the base file fileName.
-  ShownCheck(CheckLog& log, std::string_view fileName) : log_(log), fileName_(fileName) {}
+  explicit ShownCheck(CheckLog& log) : log_(log) {}
   void Totals(const FileCounts& counts) override;
-  void Fault(std::string_view entry, std::int32_t lineNumber) override;
+  void LogFault(std::string_view entry, std::string_view fileName,
+                std::int32_t lineNumber) override;
 
  private:
   CheckLog& log_;
-  text::Text fileName_;
 };
 
 // Whether a base file's name fitted the system's text whole as the run built it. A cut name

@@ -51,11 +51,10 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
       if (got < 0) platform::RuntimeError(baseFile.ReadError(), "reading", check.name);
       before = fileCheck.State();
       // The version is the previous file's, which only the main thread knows in its turn.
-      if (fileCheck.NeedsCarriedVersion(line)) {
+      if (!fileCheck.CheckLineUnlessItNeedsCarriedVersion(line, baseFile.LineCount())) {
         journal.Stopped(reads, before);
         return;
       }
-      fileCheck.CheckLine(line, baseFile.LineCount());
       journal.LineDone();
       ++reads;
     }
@@ -113,8 +112,8 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
     CheckOpenBaseFile(baseFile, run);
     return;
   }
-  ShownCheck shown(run.log, check.name);
-  const JournalReplay::Outcome outcome = replay.Replay(shown);
+  ShownCheck shown(run.log);
+  const JournalReplay::Outcome outcome = replay.Replay(shown, check.name);
   if (outcome.finished) {
     baseFile.Discard();
     if (outcome.state.versionSet) run.writerVersion = outcome.state.writerVersion;

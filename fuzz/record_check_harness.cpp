@@ -22,7 +22,7 @@ class CheckingSink : public checker::CheckSink {
     if (counts.lines <= last_.lines || counts.errors != faults_) Broken("totals out of step");
     last_ = counts;
   }
-  void Fault(std::string_view entry, std::int32_t lineNumber) override {
+  void LogFault(std::string_view entry, std::string_view, std::int32_t lineNumber) override {
     if (lineNumber != last_.lines || entry.size() < 4 ||
         entry.substr(entry.size() - 4) != "\r\n\r\n") {
       Broken("a fault entry of another line, or not ended by an empty line");
