@@ -7,6 +7,7 @@
 #include "checker/file_check.h"
 #include "checker/leftovers.h"
 #include "checker/settings.h"
+#include "checker/totals.h"
 #include "text/text_file.h"
 
 // The run over the selected base files, on the main thread.
@@ -14,26 +15,34 @@
 namespace checker {
 
 // The run's own state, which only the main thread touches: its settings, its check log, the
-// settings the checks read, and the writer version that one base file carries into the next.
+// settings the checks read, the writer version that one base file carries into the next, and
+// what the base files checked so far have found.
 struct CheckRun {
   const RunSettings& settings;
   CheckLog& log;
   CheckOptions options;
   std::uint16_t writerVersion = 0;
+  RunTally tally{};
 };
 
-// The sink of a check shown as it goes: the totals lines drawn on the console, the fault
-// entries written to the run's check log.
+// The sink of a check shown as it goes: the totals lines drawn on the console (none in a quiet
+// run), the fault entries written to the run's check log.
 class ShownCheck : public CheckSink {
  public:
+  enum class Progress { Drawn, Hidden };
   // The check of the base file fileName.
-  ShownCheck(CheckLog& log, std::string_view fileName) : log_(log), fileName_(fileName) {}
+  ShownCheck(CheckLog& log, std::string_view fileName, Progress progress = Progress::Drawn)
+      : log_(log), fileName_(fileName), progress_(progress) {}
+  // The check of the base file fileName in run, whose settings say whether progress is drawn.
+  ShownCheck(const CheckRun& run, std::string_view fileName)
+      : ShownCheck(run.log, fileName, run.settings.Quiet ? Progress::Hidden : Progress::Drawn) {}
   void Totals(const FileCounts& counts) override;
   void Fault(std::string_view entry, std::int32_t lineNumber) override;
 
  private:
   CheckLog& log_;
   text::Text fileName_;
+  Progress progress_;
 };
 
 // Checks every base file that BaseFileName selects: with CheckAll every ordinary file that
@@ -51,8 +60,9 @@ bool CheckSelectedBases(bool directoryHeldAlone, CheckRun& run);
 void ScanBaseFile(std::string_view name, const RepairLeftovers& leftovers, CheckRun& run);
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
-// The header of the check of the base file name.
-void ShowBaseHeader(std::string_view name);
+// The header of the check of the base file name: an empty line, "Checking base : " and the
+// name upper-cased, an empty line. A quiet run holds it back until something is shown under it.
+void ShowBaseHeader(std::string_view name, const CheckRun& run);
 // Opens the base file name and shows what an interrupted repair left beside it (under /F removing
 // it); ends the run with 1 "Can't open base file" when it cannot be opened.
 void OpenBaseFile(std::string_view name, text::TextFile& baseFile,
@@ -64,7 +74,9 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run);
 // Checks the lines of the open base file from where it stands to its end with check, closes
 // it and shows its end; the run carries the file's writer version on.
 void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run);
-// The final totals line and "Base check complete.".
-void ShowBaseEnd(const FileCounts& counts);
+// The final totals line and "Base check complete.", counted in the run's tally. A quiet run
+// shows only the totals line, and only for a base file with faults or with something shown
+// under its header.
+void ShowBaseEnd(const FileCounts& counts, CheckRun& run);
 
 }  // namespace checker

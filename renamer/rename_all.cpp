@@ -78,14 +78,19 @@ void RenameAll(const NameList& names, const RunSettings& settings, RenamerRun& r
     run.Show(line);
     SetPath(to, basePath, target);
     if (settings.dryRun) {
-      run.ShowLine(dryRenames.WouldSucceed(to, target) ? std::string_view() : RenameOutcome(false));
+      if (dryRenames.WouldSucceed(to, target)) {
+        run.ShowLine();
+      } else {
+        run.ShowLine(RenameOutcome(false), RenamerRun::Line::Failure);
+      }
       continue;
     }
     SetPath(from, basePath, stored);
     // The host's rename refuses an existing target, so a name that collides with one renamed
     // just before fails here instead of destroying that file.
     const bool renamed = platform::RenameFile(from, to) == 0;
-    run.ShowLine(RenameOutcome(renamed));
+    run.ShowLine(RenameOutcome(renamed),
+                 renamed ? RenamerRun::Line::Chatter : RenamerRun::Line::Failure);
   }
 }
 
