@@ -1,9 +1,11 @@
 #include "checker/base_lock.h"
 
 #include "checker/settings.h"
+#include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/run_end.h"
+#include "text/long_options.h"
 
 namespace checker {
 
@@ -22,7 +24,14 @@ void LockBaseDirectory(platform::DirectoryLock& lock, const RunSettings& setting
   const platform::LockKind kind =
       settings.FixNullDesc ? platform::LockKind::Exclusive : platform::LockKind::Shared;
   const std::string directory = BaseDirectory(settings);
-  if (lock.Take(directory, kind) == platform::DirectoryLock::Outcome::InUse) {
+  const auto sayWaiting = [&] {
+    if (settings.Quiet || !platform::console::IsTerminal()) return;
+    platform::console::WriteLine(BaseDirectoryInUseMessage(directory) + "; " +
+                                 text::WaitingText(settings.Wait));
+    platform::console::Flush();
+  };
+  if (lock.TakeWaiting(directory, kind, settings.Wait, sayWaiting) ==
+      platform::DirectoryLock::Outcome::InUse) {
     platform::ReportAndEnd(BaseDirectoryInUseMessage(directory), platform::DosSharingViolation);
   }
 }

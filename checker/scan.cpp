@@ -1,6 +1,7 @@
 #include "checker/scan.h"
 
 #include <new>
+#include <string>
 
 #include "checker/leftovers.h"
 #include "checker/repair.h"
@@ -19,18 +20,23 @@
 
 namespace checker {
 
-void ShownCheck::Totals(const FileCounts& counts) { ShowTotals(counts); }
+void ShownCheck::Totals(const FileCounts& counts) {
+  if (progress_ == Progress::Drawn) ShowTotals(counts);
+}
 
 void ShownCheck::LogFault(std::string_view entry, std::string_view fileName,
                           std::int32_t lineNumber) {
   log_.Write(entry, fileName, lineNumber);
 }
 
-void ShowBaseHeader(std::string_view name) {
-  platform::console::WriteLine();
-  platform::console::Write("Checking base : ");
-  platform::console::WriteLine(text::UpperText(name));
-  platform::console::WriteLine();
+void ShowBaseHeader(std::string_view name, const CheckRun& run) {
+  std::string header = "\nChecking base : ";
+  header.append(text::UpperText(name).View()).append("\n\n");
+  if (run.settings.Quiet) {
+    platform::console::HoldBack(header);
+  } else {
+    platform::console::Write(header);
+  }
 }
 
 NameFit FitOf(std::string_view basePath, std::string_view entryName) {
@@ -43,7 +49,15 @@ void OpenBaseFile(std::string_view name, text::TextFile& baseFile) {
   }
 }
 
-void ShowBaseEnd(const FileCounts& counts) {
+void ShowBaseEnd(const FileCounts& counts, CheckRun& run) {
+  run.tally.Add(counts);
+  if (run.settings.Quiet) {
+    // A base file without faults, under whose header nothing was shown, is not shown at all.
+    if (counts.errors == 0 && platform::console::DropHeldBack()) return;
+    ShowTotals(counts);
+    platform::console::WriteLine();
+    return;
+  }
   ShowTotals(counts);
   platform::console::WriteLine();
   platform::console::WriteLine();
@@ -52,7 +66,7 @@ void ShowBaseEnd(const FileCounts& counts) {
 
 void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& leftovers,
                   CheckRun& run) {
-  ShowBaseHeader(name);
+  ShowBaseHeader(name, run);
   text::TextFile baseFile;
   OpenBaseFile(name, baseFile);
   // The repair's first step is the rename of the base to its backup name, which DOS refuses
@@ -69,7 +83,7 @@ void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& r
   while (text::NextLine(baseFile, line, true) != 2) check.CheckLine(line, baseFile.LineCount());
   baseFile.Close();
   if (check.State().versionSet) run.writerVersion = check.WriterVersion();
-  ShowBaseEnd(check.Counts(baseFile.LineCount()));
+  ShowBaseEnd(check.Counts(baseFile.LineCount()), run);
 }
 
 void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
@@ -84,7 +98,7 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
                                             : platform::DirectoryHold::None);
       }
 
-      ShownCheck shown(run.log);
+      ShownCheck shown(run);
       CheckState start;
       start.writerVersion = run.writerVersion;
       FileCheck check(baseFile.Name(), run.options, shown, start);

@@ -7,6 +7,7 @@
 #include "checker/file_check.h"
 #include "checker/leftovers.h"
 #include "checker/settings.h"
+#include "checker/totals.h"
 #include "text/text_file.h"
 
 // The run over the selected base files, on the main thread.
@@ -16,26 +17,34 @@ namespace checker {
 // The run's own state, which only the main thread touches: its settings, its check log, the
 // settings the checks read, the writer version that one base file carries into the next, and
 // whether the run holds its base directory's lock (exclusive under /F), so that a repair may
-// clear away what interrupted ones left and may rely on no other run changing names.
+// clear away what interrupted ones left and may rely on no other run changing names, and what
+// the base files checked so far have found.
 struct CheckRun {
   const RunSettings& settings;
   CheckLog& log;
   CheckOptions options;
   std::uint16_t writerVersion = 0;
   bool directoryHeldAlone = false;
+  RunTally tally{};
 };
 
-// The sink of a check shown as it goes: the totals lines drawn on the console, the fault
-// entries written to the run's check log.
+// The sink of a check shown as it goes: the totals lines drawn on the console (none in a quiet
+// run), the fault entries written to the run's check log.
 class ShownCheck : public CheckSink {
  public:
-  explicit ShownCheck(CheckLog& log) : log_(log) {}
+  enum class Progress { Drawn, Hidden };
+  explicit ShownCheck(CheckLog& log, Progress progress = Progress::Drawn)
+      : log_(log), progress_(progress) {}
+  // The check shown in run, whose settings say whether progress is drawn.
+  explicit ShownCheck(const CheckRun& run)
+      : ShownCheck(run.log, run.settings.Quiet ? Progress::Hidden : Progress::Drawn) {}
   void Totals(const FileCounts& counts) override;
   void LogFault(std::string_view entry, std::string_view fileName,
                 std::int32_t lineNumber) override;
 
  private:
   CheckLog& log_;
+  Progress progress_;
 };
 
 // Whether a base file's name fitted the system's text whole as the run built it. A cut name
@@ -61,8 +70,9 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
                   CheckRun& run);
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
-// The header of the check of the base file name.
-void ShowBaseHeader(std::string_view name);
+// The header of the check of the base file name: an empty line, "Checking base : " and the
+// name upper-cased, an empty line. A quiet run holds it back until something is shown under it.
+void ShowBaseHeader(std::string_view name, const CheckRun& run);
 // Opens the base file name; ends the run with 1 "Can't open base file" when it cannot be
 // opened.
 void OpenBaseFile(std::string_view name, text::TextFile& baseFile);
@@ -73,7 +83,9 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run);
 // Checks the lines of the open base file from where it stands to its end with check, closes
 // it and shows its end; the run carries the file's writer version on.
 void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run);
-// The final totals line and "Base check complete.".
-void ShowBaseEnd(const FileCounts& counts);
+// The final totals line and "Base check complete.", counted in the run's tally. A quiet run
+// shows only the totals line, and only for a base file with faults or with something shown
+// under its header.
+void ShowBaseEnd(const FileCounts& counts, CheckRun& run);
 
 }  // namespace checker

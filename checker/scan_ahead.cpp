@@ -100,7 +100,7 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
     ScanBaseFile(check.name, check.fit, leftovers, run);
     return;
   }
-  ShowBaseHeader(check.name);
+  ShowBaseHeader(check.name, run);
   // Opened here as well: what a repair left beside the file is found from the open file, a
   // file that cannot be opened now ends the run as it would here and now, and a check that
   // stopped ahead goes on from this file.
@@ -112,13 +112,14 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
     CheckOpenBaseFile(baseFile, run);
     return;
   }
-  ShownCheck shown(run.log);
+  ShownCheck shown(run);
   const JournalReplay::Outcome outcome = replay.Replay(shown, check.name);
   if (outcome.finished) {
     baseFile.Discard();
     if (outcome.state.versionSet) run.writerVersion = outcome.state.writerVersion;
     ShowBaseEnd({outcome.lines, outcome.state.counts.sessions, outcome.state.counts.files,
-                 outcome.state.counts.errors});
+                 outcome.state.counts.errors},
+                run);
     platform::console::Flush();
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/day_numbers.h"
+#include "platform/directory_lock.h"
 #include "text/text.h"
 
 // The checker's run settings, set at start-up from the command line and the configuration
@@ -21,6 +22,11 @@ struct RunSettings {
   bool CheckAll = false;     // /A
   bool QuietNoCrc = false;   // /C
   bool FixNullDesc = false;  // /F
+  // --quiet: no screen clear, banner or progress; a base file is shown only when it has
+  // faults or leftovers, and the run ends with one line on its faults.
+  bool Quiet = false;
+  // --wait: how the run meets a base directory that another run holds.
+  platform::LockWait Wait;
   // The year and month the run started in, which date pictures without them read.
   calendar::StartDate StartDate;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "checker/check_log.h"
 #include "platform/console.h"
 #include "text/strings.h"
 
@@ -30,6 +31,22 @@ text::Text TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t fi
   line += text::PadRight(text::LongToText(files), CountWidth);
   line += " Errors : ";
   line += text::PadRight(text::LongToText(errors), CountWidth);
+  return line;
+}
+
+void RunTally::Add(const FileCounts& counts) {
+  ++bases;
+  if (counts.errors > 0) ++basesWithFaults;
+  faults += counts.errors;
+}
+
+std::string QuietClosingLine(const RunTally& tally) {
+  std::string line = std::to_string(tally.faults);
+  line.append(tally.faults == 1 ? " fault in " : " faults in ");
+  line.append(std::to_string(tally.basesWithFaults)).append(" of ");
+  line.append(std::to_string(tally.bases));
+  line.append(tally.bases == 1 ? " base file; see " : " base files; see ");
+  line.append(CheckLogName);
   return line;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "checker/file_check.h"
 #include "text/text.h"
@@ -14,6 +15,20 @@ namespace checker {
 // longer number is written whole.
 text::Text TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t files,
                       std::int32_t errors);
+
+// What a run found over all its base files, for the closing line of a quiet run.
+struct RunTally {
+  std::int32_t bases = 0;  // base files checked to their end
+  std::int32_t basesWithFaults = 0;
+  std::int64_t faults = 0;
+
+  // Counts one base file checked to its end with counts.
+  void Add(const FileCounts& counts);
+};
+
+// The closing line of a quiet run that found faults:
+// "<faults> faults in <n> of <bases> base files; see vettrix.log", each noun singular for 1.
+std::string QuietClosingLine(const RunTally& tally);
 
 // Shows the totals line of counts at column 1 of the cursor's row, without ending the line.
 // On the main thread only. It is the console's progress display: on a terminal

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "checker/settings.h"
 #include "checker/test_support.h"
@@ -68,6 +69,27 @@ TEST_F(ShowTotalsTest, TheDrawingWrittenShowsTheCountsOfTheLastCallNotOfTheWrite
   EXPECT_EQ(platform::console::TakeCaptured(),
             "\r Lines : 41     Sessions : 3      Files : 37     Errors : 0     \n"
             "ERROR:1  in file X  in line 41\n");
+}
+
+TEST(QuietClosingLine, CountsTheFaultsAndTheBaseFilesThatHoldThem) {
+  const struct {
+    std::vector<std::int32_t> errorsPerBase;
+    const char* expected;
+  } cases[] = {
+      {{2, 0, 1}, "3 faults in 2 of 3 base files; see vettrix.log"},
+      {{1}, "1 fault in 1 of 1 base file; see vettrix.log"},
+      {{0, 1}, "1 fault in 1 of 2 base files; see vettrix.log"},
+      {{7}, "7 faults in 1 of 1 base file; see vettrix.log"},
+      // A count of faults beyond what one base file can count.
+      {std::vector<std::int32_t>(3, 2147483647),
+       "6442450941 faults in 3 of 3 base files; see vettrix.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    RunTally tally;
+    for (std::int32_t errors : c.errorsPerBase) tally.Add({10, 1, 9, errors});
+    EXPECT_EQ(QuietClosingLine(tally), c.expected);
+  }
 }
 
 }  // namespace

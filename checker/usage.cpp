@@ -23,10 +23,12 @@ void ShowUsage() {
   for (std::string_view line : UsageLines) platform::console::WriteLine(line);
 }
 
-const std::array<text::LongOption, 3> LongOptions = {{
+const std::array<text::LongOption, 5> LongOptions = {{
     {"--help", "show this text"},
     {"--version", "show the version and the tools it was built with"},
-    {"--strict", "exit code 10 if faults were found, 11 if no base file was"},
+    {"--strict", "exit code 10 on faults, 11 when no base file is found"},
+    {"--quiet", "show only bases with faults or leftovers, and errors"},
+    text::WaitOption,
 }};
 
 std::array<std::string, 2> VersionLines() {

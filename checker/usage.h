@@ -15,7 +15,7 @@ extern const std::array<std::string_view, 11> UsageLines;
 void ShowUsage();
 
 // The long options of vettrix, as --help lists them.
-extern const std::array<text::LongOption, 3> LongOptions;
+extern const std::array<text::LongOption, 5> LongOptions;
 
 // What --version shows: "vettrix 2.10", then the tools of the build as the info screen names
 // them.

@@ -12,6 +12,7 @@
 #include "checker/options.h"
 #include "checker/scan.h"
 #include "checker/settings.h"
+#include "checker/totals.h"
 #include "checker/usage.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -43,13 +44,18 @@ int RunVettrix(int argc, char** argv) {
   const CommandLine arguments(commandLine.Count(), commandLine.Argv());
   RunSettings settings;
   settings.StartDate = calendar::RecordStartDate();
+  settings.Quiet = text::HasLongOption(commandLine.longOptions, "--quiet");
+  settings.Wait = text::LockWaitOf(commandLine.longOptions);
 
+  if (settings.Quiet) platform::console::KeepWindow();
   platform::console::ClearWindow();
   ShowInfoScreen(arguments);
   ParseOptions(arguments, settings);
 
-  platform::console::WriteLine("Vettrix for Kavoria ver. 2.10.DPMI");
-  platform::console::WriteLine(MakerNotice()[0]);
+  if (!settings.Quiet) {
+    platform::console::WriteLine("Vettrix for Kavoria ver. 2.10.DPMI");
+    platform::console::WriteLine(MakerNotice()[0]);
+  }
 
   if (arguments.ArgumentCount() == 0) {
     ShowUsage();
@@ -64,6 +70,10 @@ int RunVettrix(int argc, char** argv) {
   // What interrupted repairs left is cleared away only by a repair that holds the directory.
   run.directoryHeldAlone = lock.Held();
   const bool anyBaseChecked = CheckSelectedBases(run);
+  if (settings.Quiet && run.tally.faults > 0) {
+    platform::console::WriteLine();
+    platform::console::WriteLine(QuietClosingLine(run.tally));
+  }
   if (!strict) return 0;
   if (!anyBaseChecked) {
     platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));

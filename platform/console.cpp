@@ -37,6 +37,10 @@ struct Console {
   bool progressWaits = false;
   std::int64_t lastDrawn = kNever;
   std::int64_t drawingApart = kRedrawInterval;
+  bool keepWindow = false;
+  // Text held back to go out before whatever is written next, if held.
+  std::string heldBack;
+  bool held = false;
 };
 
 Console& TheConsole() {
@@ -84,8 +88,17 @@ void Put(Console& console, std::string_view text) {
   PutBytes(console, host::ShownForm(text, console.scratch));
 }
 
-// Puts the waiting progress drawing, if there is one, after a carriage return.
+// Puts the text held back, if there is one.
+void PutHeldBack(Console& console) {
+  if (!console.held) return;
+  console.held = false;
+  Put(console, console.heldBack);
+}
+
+// Puts the waiting progress drawing, if there is one, after a carriage return (and the text
+// held back before it).
 void PutProgress(Console& console) {
+  PutHeldBack(console);
   if (!console.progressWaits) return;
   console.progressWaits = false;
   Put(console, "\r");
@@ -128,6 +141,7 @@ void WriteLine(std::string_view text) {
 
 void ShowProgress(const Progress& progress) {
   Console& console = TheConsole();
+  PutHeldBack(console);
   console.progress = progress;
   console.progressWaits = true;
   if (!console.terminal) return;
@@ -145,7 +159,7 @@ void StartOwnLine() {
 
 void ClearWindow() {
   Console& console = TheConsole();
-  if (!console.terminal) return;
+  if (!console.terminal || console.keepWindow) return;
   if (!console.capturing) {
     PutProgress(console);
     FlushBuffer(console);
@@ -157,11 +171,24 @@ void ClearWindow() {
   Write("\x1b[H\x1b[2J");
 }
 
+void KeepWindow() { TheConsole().keepWindow = true; }
+
+bool IsTerminal() { return TheConsole().terminal; }
+
+void HoldBack(std::string_view text) {
+  Console& console = TheConsole();
+  console.heldBack.assign(text);
+  console.held = true;
+}
+
+bool DropHeldBack() { return std::exchange(TheConsole().held, false); }
+
 void MoveToColumn1() { Write("\r"); }
 
 void Flush() {
   Console& console = TheConsole();
-  PutProgress(console);
+  // What is held back is not written yet: a flush leaves it held.
+  if (console.progressWaits) PutProgress(console);
   if (!console.capturing) FlushBuffer(console);
 }
 
@@ -178,6 +205,8 @@ void CaptureForTests(CaptureAs as) {
   console.used = 0;
   console.captured.clear();
   console.atLineStart = true;
+  console.held = false;
+  console.keepWindow = false;
   StartIntervals(console);
 }
 
@@ -187,12 +216,14 @@ void EndCaptureForTests() {
   console.captured.clear();
   console.terminal = host::OutputIsTerminal();
   console.atLineStart = true;
+  console.held = false;
+  console.keepWindow = false;
   StartIntervals(console);
 }
 
 std::string TakeCaptured() {
   Console& console = TheConsole();
-  PutProgress(console);
+  if (console.progressWaits) PutProgress(console);
   std::string taken;
   taken.swap(console.captured);
   return taken;

@@ -43,8 +43,21 @@ void ShowProgress(const Progress& progress);
 void StartOwnLine();
 
 // Clears the window and puts the cursor at its top-left corner: on a terminal the ANSI home
-// and clear sequences, otherwise nothing.
+// and clear sequences, otherwise nothing; after KeepWindow nothing at all.
 void ClearWindow();
+// From now on the window is never cleared: a quiet run leaves the screen as it found it.
+void KeepWindow();
+
+// True when standard output is a terminal (or is captured as one).
+bool IsTerminal();
+
+// Holds text back: it is written before whatever is written next (text, a progress drawing,
+// a new line begun), unless DropHeldBack drops it first. A flush leaves it held. A quiet run
+// holds a base file's header back until it has something to show under it.
+void HoldBack(std::string_view text);
+// Drops the text held back; true when there was one, that is, when nothing has been written
+// since HoldBack.
+bool DropHeldBack();
 
 // Moves the cursor to column 1 of its row (a carriage return), so that a line can be redrawn.
 void MoveToColumn1();

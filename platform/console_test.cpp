@@ -148,6 +148,58 @@ TEST(ConsoleProgress, OnATerminalADrawingIsWrittenAtMostEvery50Milliseconds) {
   console::EndCaptureForTests();
 }
 
+TEST(ConsoleHoldBack, TextHeldBackGoesOutBeforeWhatFollowsItOrNotAtAll) {
+  struct Case {
+    const char* what;
+    void (*steps)();
+    const char* written;
+    bool droppedAtEnd;  // DropHeldBack after the steps still found it held
+  } cases[] = {
+      {"nothing follows", [] {}, "", true},
+      {"a flush leaves it held", [] { console::Flush(); }, "", true},
+      {"a line follows", [] { console::WriteLine("line"); }, "head\nline\n", false},
+      {"a drawing follows", [] { Progress(2); }, "head\n\r2..", false},
+      {"a line of its own begun", [] { console::StartOwnLine(); }, "head\n", false},
+      {"dropped, then a line",
+       [] {
+         EXPECT_TRUE(console::DropHeldBack());
+         console::WriteLine("line");
+       },
+       "line\n", false},
+      {"held anew: only the last",
+       [] {
+         console::HoldBack("again\n");
+         console::WriteLine("line");
+       },
+       "again\nline\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::CaptureForTests();
+    console::HoldBack("head\n");
+    c.steps();
+    EXPECT_EQ(console::TakeCaptured(), c.written);
+    EXPECT_EQ(console::DropHeldBack(), c.droppedAtEnd);
+    EXPECT_FALSE(console::DropHeldBack());
+    console::EndCaptureForTests();
+  }
+}
+
+TEST(ConsoleKeepWindow, AKeptWindowIsNeverCleared) {
+  console::CaptureForTests(console::CaptureAs::Terminal);
+  EXPECT_TRUE(console::IsTerminal());
+  console::ClearWindow();
+  EXPECT_EQ(console::TakeCaptured(), "\x1b[H\x1b[2J");
+  console::KeepWindow();
+  console::ClearWindow();
+  console::WriteLine("kept");
+  EXPECT_EQ(console::TakeCaptured(), "kept\n");
+  console::EndCaptureForTests();
+  console::CaptureForTests();
+  EXPECT_FALSE(console::IsTerminal());
+  console::EndCaptureForTests();
+}
+
 TEST(RunProgram, GivesTheExitCodeOfTheRunsEnd) {
   struct Case {
     const char* what;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 // A lock on a base directory itself (no lock file), so that a run that changes the directory
@@ -11,6 +14,13 @@ namespace platform {
 enum class LockKind {
   Shared,     // the run only reads the directory: other readers may run beside it
   Exclusive,  // the run changes the directory: no other run may
+};
+
+// How a run meets a lock that another run holds: at once it ends (the default), or it waits,
+// for at most some seconds or as long as it takes.
+struct LockWait {
+  bool waits = false;
+  std::optional<std::int64_t> seconds;  // no limit when empty
 };
 
 class DirectoryLock {
@@ -35,6 +45,14 @@ class DirectoryLock {
   // file systems); the run then goes on as it would without locks. Any other failure ends the
   // run with its run-time error.
   Outcome Take(std::string_view dosDirectory, LockKind kind);
+  // Takes the lock as Take does; but where another run holds a lock that excludes this one and
+  // wait.waits, tries again every tenth of a second until the lock is had, or until
+  // wait.seconds have passed (InUse then). Before the first wait, waiting() is called once, so
+  // that the run can say what it waits for. An ending signal ends a waiting run by that signal:
+  // at once where the signal acts as by default, within a tenth of a second where it is only
+  // recorded (see ending_signals.h).
+  Outcome TakeWaiting(std::string_view dosDirectory, LockKind kind, const LockWait& wait,
+                      const std::function<void()>& waiting);
   bool Held() const { return fd_ >= 0; }
   // Gives the lock up (nothing when none is held).
   void Release();

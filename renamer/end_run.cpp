@@ -2,16 +2,27 @@
 
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "renamer/texts.h"
 
 namespace renamer {
 
 void RenamerRun::Show(std::string_view text) {
-  platform::console::Write(text);
+  if (Quiet) {
+    lineBegun_.append(text);
+  } else {
+    platform::console::Write(text);
+  }
   if (RenamerLog.IsOpen()) RenamerLog.Write(text);
 }
 
-void RenamerRun::ShowLine(std::string_view line) {
-  platform::console::WriteLine(line);
+void RenamerRun::ShowLine(std::string_view line, Line kind) {
+  if (!Quiet) {
+    platform::console::WriteLine(line);
+  } else if (kind == Line::Failure) {
+    platform::console::Write(lineBegun_);
+    platform::console::WriteLine(line);
+  }
+  lineBegun_.clear();
   if (!RenamerLog.IsOpen()) return;
   RenamerLog.WriteLine(line);
   // Each line reaches the disk before the next rename: a log that cannot be written stops the
@@ -20,9 +31,11 @@ void RenamerRun::ShowLine(std::string_view line) {
 }
 
 void RenamerRun::EndRun(std::string_view message, std::uint8_t exitCode) {
-  platform::console::WriteLine();
-  platform::console::WriteLine(message);
-  platform::console::WriteLine();
+  if (!Quiet || message != DoneMessage) {
+    platform::console::WriteLine();
+    platform::console::WriteLine(message);
+    platform::console::WriteLine();
+  }
   if (RenamerLog.IsOpen()) {
     RenamerLog.WriteLine();
     RenamerLog.WriteLine(message);

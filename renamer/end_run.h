@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "renamer/name_list.h"
@@ -20,16 +21,28 @@ class RenamerRun {
   text::TextFile RenamerLog;
   // The names to rename: made right after the header line, destroyed by EndRun.
   std::optional<NameList> Names;
+  // --quiet: the console shows only the lines of failures and the end's message unless it is
+  // DoneMessage; the log gets every line as ever.
+  bool Quiet = false;
+
+  // What a line is to a quiet run's console.
+  enum class Line {
+    Chatter,  // left out
+    Failure,  // shown, with what Show began it with
+  };
 
   // Writes text to the console, then to the renamer log when it is open (a failed log write
-  // ends the run with its I/O code).
+  // ends the run with its I/O code). A quiet run keeps the console's part until the line ends.
   void Show(std::string_view text);
   // The same, each ending the line.
-  void ShowLine(std::string_view line = {});
+  void ShowLine(std::string_view line = {}, Line kind = Line::Chatter);
 
   // Ends the run: an empty line, message and an empty line on the console and in the log when
   // it is open; closes the log, destroys Names, and ends the program with exitCode.
   [[noreturn]] void EndRun(std::string_view message, std::uint8_t exitCode);
+
+ private:
+  std::string lineBegun_;  // in a quiet run, what Show began the console's line with
 };
 
 }  // namespace renamer

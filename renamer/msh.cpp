@@ -44,11 +44,15 @@ int RunMsh(int argc, char** argv) {
   }
   const bool dryRun = text::HasLongOption(commandLine.longOptions, "--dry-run");
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
+  const bool quiet = text::HasLongOption(commandLine.longOptions, "--quiet");
+  const platform::LockWait lockWait = text::LockWaitOf(commandLine.longOptions);
 
   const calendar::StartDate startDate = calendar::RecordStartDate();
 
-  platform::console::WriteLine(BannerLine);
-  platform::console::WriteLine();
+  if (!quiet) {
+    platform::console::WriteLine(BannerLine);
+    platform::console::WriteLine();
+  }
 
   // Without an argument msh only tells how to call it; it does not even touch its log.
   if (commandLine.Count() < 2) {
@@ -57,6 +61,7 @@ int RunMsh(int argc, char** argv) {
   }
 
   RenamerRun run;
+  run.Quiet = quiet;
   // A dry run changes nothing, its log included: it shows what it finds on the console only.
   if (!dryRun) {
     if (!text::OpenText(LogFileName, run.RenamerLog, text::ModeAppend)) {
@@ -85,12 +90,20 @@ int RunMsh(int argc, char** argv) {
   const platform::LockKind lockKind = DirectoryUseOf(settings) == DirectoryUse::Change
                                           ? platform::LockKind::Exclusive
                                           : platform::LockKind::Shared;
-  if (lock.Take(settings.basePath, lockKind) == platform::DirectoryLock::Outcome::InUse) {
+  // The line that says so is for the eye: the log gets only how the run ended.
+  const auto sayWaiting = [&] {
+    if (quiet || !platform::console::IsTerminal()) return;
+    platform::console::WriteLine(BaseDirectoryInUseMessage(settings.basePath).Str() + "; " +
+                                 text::WaitingText(lockWait));
+    platform::console::Flush();
+  };
+  if (lock.TakeWaiting(settings.basePath, lockKind, lockWait, sayWaiting) ==
+      platform::DirectoryLock::Outcome::InUse) {
     run.EndRun(BaseDirectoryInUseMessage(settings.basePath), platform::DosSharingViolation);
   }
   CollectBaseNames(settings, *run.Names, run);
   const std::size_t failedRenames = RenameAll(*run.Names, settings, run);
-  run.EndRun("Done.", strict && failedRenames > 0 ? StrictRenameFailed : 0);
+  run.EndRun(DoneMessage, strict && failedRenames > 0 ? StrictRenameFailed : 0);
 }
 
 }  // namespace renamer

@@ -88,8 +88,12 @@ std::size_t RenameAll(const NameList& names, const RunSettings& settings, Rename
       // rename would fail only where an entry of another kind (a subdirectory) holds it.
       std::uint8_t attributes = 0;
       const bool wouldRename = platform::GetAttributes(to, attributes) != 0;
-      if (!wouldRename) ++failed;
-      run.ShowLine(wouldRename ? std::string_view() : RenameOutcome(false));
+      if (wouldRename) {
+        run.ShowLine();
+      } else {
+        ++failed;
+        run.ShowLine(RenameOutcome(false), RenamerRun::Line::Failure);
+      }
       continue;
     }
     SetPath(from, basePath, stored);
@@ -97,7 +101,8 @@ std::size_t RenameAll(const NameList& names, const RunSettings& settings, Rename
     // or that another program made since the check, fails here instead of losing a file.
     const bool renamed = platform::RenameFile(from, to) == 0;
     if (!renamed) ++failed;
-    run.ShowLine(RenameOutcome(renamed));
+    run.ShowLine(RenameOutcome(renamed),
+                 renamed ? RenamerRun::Line::Chatter : RenamerRun::Line::Failure);
   }
   return failed;
 }

@@ -26,11 +26,13 @@ constexpr std::array<std::string_view, 8> UsageLines = {
     ""};
 
 // The long options of msh, as --help lists them.
-constexpr std::array<text::LongOption, 4> LongOptions = {{
+constexpr std::array<text::LongOption, 6> LongOptions = {{
     {"--help", "show this text"},
     {"--version", "show the version and the tools it was built with"},
-    {"--dry-run", "check and show the renames; rename nothing, write no log"},
+    {"--dry-run", "check and show the renames; change nothing"},
     {"--strict", "exit code 10 if a rename failed"},
+    {"--quiet", "show only failed renames and failures"},
+    text::WaitOption,
 }};
 
 // What --version shows: "msh 2.10", then the tools of the build.
@@ -44,6 +46,9 @@ constexpr std::string_view DefaultNewMask = "yyyy_mm";
 
 // "--- MSH 2.10.DPMI at dd-Mmm-yyyy, hh:mm:ss" for the current date and time.
 text::Text LogHeaderLine();
+
+// The message of a run that went to its end.
+constexpr std::string_view DoneMessage = "Done.";
 
 // The messages of the ends of a run (each cut at 255 characters, as every text).
 text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath);

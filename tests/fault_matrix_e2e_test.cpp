@@ -237,7 +237,9 @@ TEST(FaultMatrix, NoBaseFileIsLostOrChangedByAFailedRun) {
     }
     // Under a file size limit wine itself may fail to write its caches and say so; the
     // program writes nothing there.
-    if (!(e2e::OnWindows() && !c.shellSetup.empty())) EXPECT_EQ(run.errors, "");
+    if (!(e2e::OnWindows() && !c.shellSetup.empty())) {
+      EXPECT_EQ(run.errors, "");
+    }
   }
 }
 

@@ -64,37 +64,66 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 
 // ---- --help, --version and the unknown ones, before anything else ---------------------------
 
+// What --help shows, whole.
+const std::string VettrixHelp =
+    "\n"
+    "Usage:  vettrix basefile| /A | /M | /L [/C] [/F] [-C:config]\n"
+    "\n"
+    "        basefile  - specify file for check\n"
+    "        /A        - check all base files\n"
+    "        /M        - check base file for current mounth\n"
+    "        /L        - get file for check from lastmon file\n"
+    "        /C        - don't notify no crc as error\n"
+    "        /F        - fix null description error\n"
+    "        -C:config - specify main kvra config file (default ~kvra.ini~)\n"
+    "\n"
+    "Long options, anywhere on the command line:\n"
+    "        --help           - show this text\n"
+    "        --version        - show the version and the tools it was built with\n"
+    "        --strict         - exit code 10 on faults, 11 when no base file is found\n"
+    "        --quiet          - show only bases with faults or leftovers, and errors\n"
+    "        --wait[=SECONDS] - wait for another run to free the base directory\n";
+const std::string MshHelp =
+    "Usage: \n"
+    "\n"
+    "msh.exe <basepath> [oldmask newmask]\n"
+    "\n"
+    "Example: \n"
+    "\n"
+    "msh.exe c:\\t-mail\\kvra\\bases mm_yyyy yyyy_mm\n"
+    "\n"
+    "Long options, anywhere on the command line:\n"
+    "        --help           - show this text\n"
+    "        --version        - show the version and the tools it was built with\n"
+    "        --dry-run        - check and show the renames; change nothing\n"
+    "        --strict         - exit code 10 if a rename failed\n"
+    "        --quiet          - show only failed renames and failures\n"
+    "        --wait[=SECONDS] - wait for another run to free the base directory\n";
+
 TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
   const std::string vettrix = e2e::VettrixPath();
   const std::string msh = e2e::MshPath();
   const struct {
     std::string program;
     Lines args;
-    std::string first;
-    std::string last;  // how the last line begins (the build line of --version is checked below)
-    std::size_t lines;
+    std::string shown;  // empty: the version's two lines, checked below
   } cases[] = {
-      // The usage text (its first line is empty), then the long options.
-      {vettrix,
-       {"--help"},
-       "",
-       "        --strict  - exit code 10 if faults were found, 11 if no base file was",
-       15},
-      {vettrix,
-       {"/A", "--help", "/F"},
-       "",
-       "        --strict  - exit code 10 if faults were found, 11 if no base file was",
-       15},
-      {vettrix, {"--version"}, "vettrix 2.10", "", 2},
-      {vettrix, {"--strict", "--version", "/M"}, "vettrix 2.10", "", 2},
-      {msh, {"--help"}, "Usage: ", "        --strict  - exit code 10 if a rename failed", 13},
-      {msh,
-       {"bases", "--help"},
-       "Usage: ",
-       "        --strict  - exit code 10 if a rename failed",
-       13},
-      {msh, {"--version"}, "msh 2.10", "", 2},
-      {msh, {"--dry-run", "bases", "--version"}, "msh 2.10", "", 2},
+      {vettrix, {"--help"}, VettrixHelp},
+      {vettrix, {"/A", "--help", "/F"}, VettrixHelp},
+      {vettrix, {"--quiet", "--help", "--wait=5"}, VettrixHelp},
+      {vettrix, {"--version"}, ""},
+      {vettrix, {"--strict", "--version", "/M"}, ""},
+      {msh, {"--help"}, MshHelp},
+      {msh, {"bases", "--help"}, MshHelp},
+      {msh, {"--version"}, ""},
+      {msh, {"--dry-run", "bases", "--version"}, ""},
+      // Where users of other tools look for help, alone on the command line.
+      {vettrix, {"-h"}, VettrixHelp},
+      {vettrix, {"-?"}, VettrixHelp},
+      {vettrix, {"/?"}, VettrixHelp},
+      {msh, {"-h"}, MshHelp},
+      {msh, {"-?"}, MshHelp},
+      {msh, {"/?"}, MshHelp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args.front());
@@ -105,15 +134,46 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
     const RunResult run = RunIn(c.program, dir, c.args);
 
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    // No window clear, no banner.
-    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
-    const Lines screen = ScreenLines(run.output);
-    ASSERT_EQ(screen.size(), c.lines) << run.output;
-    EXPECT_EQ(screen.front(), c.first);
-    EXPECT_EQ(screen.back().substr(0, c.last.size()), c.last);
+    if (c.shown.empty()) {
+      const Lines screen = ScreenLines(run.output);
+      ASSERT_EQ(screen.size(), 2u) << run.output;
+      EXPECT_EQ(screen.front(), (c.program == vettrix ? "vettrix 2.10" : "msh 2.10"));
+    } else {
+      // No window clear, no banner: the text alone.
+      EXPECT_EQ(run.output, c.shown);
+    }
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(e2e::ListDirectory(dir.path()).empty());
   }
+}
+
+TEST(LongOptions, AHelpWordBesideAnotherArgumentKeepsItsMeaning) {
+  TempDir dir;
+  WriteFile(dir / "kvra.ini", "BASEPATH bases\r\n");
+  std::filesystem::create_directory(dir / "bases");
+  WriteFile(dir / "bases/04_1999.kvb", Crlf({Session, NoSize}));
+  // A base file of that name is named by its path, or beside another argument.
+  WriteFile(dir / "-h", Crlf({Session, Clean}));
+
+  const RunResult all = RunIn(e2e::VettrixPath(), dir, {"/A"});
+  const RunResult helpWordAndAll = RunIn(e2e::VettrixPath(), dir, {"-h", "/A"});
+  const RunResult named = RunIn(e2e::VettrixPath(), dir, {"-h", "/C"});
+  const RunResult afterEnd = RunIn(e2e::VettrixPath(), dir, {"--", "-h"});
+  const RunResult basePath = RunIn(e2e::MshPath(), dir, {"-?", "mm_yyyy"});
+
+  EXPECT_EQ(helpWordAndAll.exitCode, 0);
+  EXPECT_EQ(helpWordAndAll.output, all.output);
+  for (const RunResult* run : {&named, &afterEnd}) {
+    EXPECT_EQ(run->exitCode, 0) << run->output;
+    const Lines screen = ScreenLines(run->output);
+    ASSERT_GE(screen.size(), 4u) << run->output;
+    EXPECT_EQ(screen[3], "Checking base : -H");
+    EXPECT_EQ(screen.back(), "Base check complete.");
+  }
+  EXPECT_EQ(basePath.exitCode, 2) << basePath.output;
+  EXPECT_EQ(ScreenLines(basePath.output),
+            (Lines{MshBanner, "", "", "No file with mask <mm_yyyy.kvb> found in folder -?\\", ""}));
+  EXPECT_TRUE(e2e::Exists(dir / "msh.log"));
 }
 
 TEST(LongOptions, TheVersionsBuildLineIsTheInfoScreens) {

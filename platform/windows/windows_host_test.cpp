@@ -226,6 +226,42 @@ TEST_F(WindowsHostTest, TheDirectoryLockKeepsASecondRunOut) {
   EXPECT_EQ(missing.Take(At("nodir"), LockKind::Exclusive), Outcome::NotLockable);
 }
 
+// A run that waits for the lock: it takes it once the run that held it lets go, and gives up
+// when its time is over. The holder is a thread of its own, as another run would be.
+TEST_F(WindowsHostTest, AWaitingRunTakesTheLockWhenItIsFreedOrGivesUpInTime) {
+  using Outcome = DirectoryLock::Outcome;
+  for (const bool freed : {true, false}) {
+    SCOPED_TRACE(freed ? "freed after 400 ms" : "held throughout");
+    std::atomic<bool> taken{false};
+    std::atomic<bool> done{false};
+    std::thread holder([&] {
+      DirectoryLock changing;
+      taken = changing.Take(dir_, LockKind::Exclusive) == Outcome::Held;
+      if (freed) {
+        Sleep(400);
+      } else {
+        while (!done) Sleep(10);
+      }
+    });
+    while (!taken) Sleep(10);
+    int calls = 0;
+    DirectoryLock lock;
+    const ULONGLONG start = GetTickCount64();
+    const Outcome outcome = lock.TakeWaiting(dir_, LockKind::Shared, {true, 1}, [&] { ++calls; });
+    const ULONGLONG waited = GetTickCount64() - start;
+    done = true;
+    holder.join();
+    EXPECT_EQ(calls, 1);
+    if (freed) {
+      EXPECT_EQ(outcome, Outcome::Held);
+      EXPECT_LT(waited, 1000u);
+    } else {
+      EXPECT_EQ(outcome, Outcome::InUse);
+      EXPECT_GE(waited, 1000u);
+    }
+  }
+}
+
 // The counterpart of the POSIX signal tests: Ctrl-C reaches the run as a console control event.
 TEST_F(WindowsHostTest, CtrlCWhileSignalsAreHeldIsRecordedOnly) {
   if (GetConsoleWindow() == nullptr && !AttachConsole(ATTACH_PARENT_PROCESS) && !AllocConsole()) {

@@ -1,0 +1,43 @@
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/directory_lock.h"
+#include "platform/ending_signals.h"
+#include "platform/run_end.h"
+
+// Waiting for a directory lock, the same on every host: the lock is tried again and again, so
+// that a wait can be cut short by its time limit and by a recorded signal alike.
+
+namespace platform {
+namespace {
+
+// Short enough that an ending signal, a freed lock and a time-out are all seen at once as a
+// user sees it; long enough that a wait costs nothing measurable.
+constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+}  // namespace
+
+DirectoryLock::Outcome DirectoryLock::TakeWaiting(std::string_view dosDirectory, LockKind kind,
+                                                  const LockWait& wait,
+                                                  const std::function<void()>& waiting) {
+  Outcome outcome = Take(dosDirectory, kind);
+  if (outcome != Outcome::InUse || !wait.waits || (wait.seconds && *wait.seconds <= 0)) {
+    return outcome;
+  }
+  waiting();
+  const std::int64_t started = MonotonicNanoseconds();
+  for (;;) {
+    if (const int signal = RecordedSignal(); signal != 0) EndProgram(128 + signal);
+    if (wait.seconds &&
+        (MonotonicNanoseconds() - started) / kNanosecondsPerSecond >= *wait.seconds) {
+      return Outcome::InUse;
+    }
+    std::this_thread::sleep_for(kRetryInterval);
+    outcome = Take(dosDirectory, kind);
+    if (outcome != Outcome::InUse) return outcome;
+  }
+}
+
+}  // namespace platform
