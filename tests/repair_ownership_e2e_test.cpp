@@ -278,6 +278,25 @@ TEST(RepairOwnership, OnARealFileSystemWithoutLinksNothingIsLost) {
   EXPECT_EQ(ReadFile(root + "/bases/04_1999.kvx"), Original);
 }
 
+TEST(RepairOwnership, ALeftoverIsNamedAsItStandsOnDisk) {
+  SKIP_ON_WINDOWS("the second name is made by a POSIX call");
+  Bases bases;
+  WriteFile(bases.At("04_1999.kvb"), Original);
+  ASSERT_EQ(link(bases.At("04_1999.kvb").c_str(), bases.At("04_1999.KVX").c_str()), 0);
+  auto check = bases.Run({"/A"});
+  EXPECT_TRUE(Shows(check,
+                    "BASES\\04_1999.KVX, a second name of the base file itself, left by an "
+                    "interrupted repair (vettrix /F removes it)"))
+      << check.output;
+  auto repair = bases.Run({"/A", "/F"});
+  EXPECT_EQ(repair.exitCode, 0) << repair.output;
+  EXPECT_TRUE(Shows(repair,
+                    "Removed BASES\\04_1999.KVX, a second name of the base file itself, left by "
+                    "an interrupted repair"))
+      << repair.output;
+  EXPECT_EQ(bases.Listing(), (std::vector<std::string>{"04_1999.kvb", "04_1999.kvx"}));
+}
+
 TEST(RepairOwnership, WhatAKillLeftUnderANameThatMshChangedIsNamedAndClearedAway) {
   SKIP_ON_WINDOWS("SIGKILL reaches wine's loader, not the Windows program");
   Bases bases;
