@@ -63,7 +63,8 @@ void BM_NextLine(benchmark::State& state) {
       return;
     }
     text::Text line;
-    while (text::NextLine(file, line, true) != 2) benchmark::DoNotOptimize(line);
+    while (text::NextLine(file, line, text::Comments::Skipped) != text::LineRead::End)
+      benchmark::DoNotOptimize(line);
     file.Close();
     lines = file.LineCount();
   }

@@ -20,7 +20,7 @@ void ReadConfiguration(RunSettings& settings) {
   // Quotes are dropped from the values.
   const text::SplitRules rules;
   text::Text line;
-  while (text::NextLine(config, line, true) != 2) {
+  while (text::NextLine(config, line, text::Comments::Skipped) != text::LineRead::End) {
     if (line.Empty()) continue;
     const text::FieldSplit split = text::SplitFields(line, true, rules);
     const text::FieldText key = split.Fields(0);

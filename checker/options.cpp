@@ -65,7 +65,7 @@ void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
   lastMonth.SkipByteOrderMark();
   // Only the first line counts, whatever it holds; an empty file reads as an empty line.
   text::Text line;
-  text::NextLine(lastMonth, line, false);
+  text::NextLine(lastMonth, line, text::Comments::Delivered);
   const calendar::DayNumber month =
       calendar::DayFromText(LastMonthPicture(line), line, settings.StartDate);
   const text::Text monthName = calendar::FormatDatePicture(settings.BaseMask, month);

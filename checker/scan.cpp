@@ -80,7 +80,9 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
 
 void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run) {
   text::Text line;
-  while (text::NextLine(baseFile, line, true) != 2) check.CheckLine(line, baseFile.LineCount());
+  while (text::NextLine(baseFile, line, text::Comments::Skipped) != text::LineRead::End) {
+    check.CheckLine(line, baseFile.LineCount());
+  }
   baseFile.Close();
   if (check.State().versionSet) run.writerVersion = check.WriterVersion();
   ShowBaseEnd(check.Counts(baseFile.LineCount()), run);

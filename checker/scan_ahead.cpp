@@ -46,9 +46,10 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
   CheckState before;
   try {
     for (;;) {
-      const int got = text::NextLineOrFailure(baseFile, line, true);
-      if (got == 2 || journal.Cancelled()) break;
-      if (got < 0) platform::RuntimeError(baseFile.ReadError(), "reading", check.name);
+      const text::LineRead got = text::NextLineOrFailure(baseFile, line, text::Comments::Skipped);
+      if (got == text::LineRead::End || journal.Cancelled()) break;
+      if (got == text::LineRead::Failed)
+        platform::RuntimeError(baseFile.ReadError(), "reading", check.name);
       before = fileCheck.State();
       // The version is the previous file's, which only the main thread knows in its turn.
       if (!fileCheck.CheckLineUnlessItNeedsCarriedVersion(line, baseFile.LineCount())) {
@@ -127,7 +128,8 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
   CheckState state = outcome.state;
   if (!state.versionSet) state.writerVersion = run.writerVersion;
   text::Text line;
-  for (std::int32_t read = 0; read < outcome.lines; ++read) text::NextLine(baseFile, line, true);
+  for (std::int32_t read = 0; read < outcome.lines; ++read)
+    text::NextLine(baseFile, line, text::Comments::Skipped);
   FileCheck fileCheck(check.name, run.options, shown, state);
   CheckRestOfBaseFile(baseFile, fileCheck, run);
   platform::console::Flush();

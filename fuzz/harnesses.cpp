@@ -56,13 +56,17 @@ void LineReader(const std::uint8_t* data, std::size_t size) {
     Require(text::OpenText(ScratchName(), file, text::ModeRead), "scratch file opened");
     text::Text line;
     std::int32_t delivered = 0;
-    int result;
-    while ((result = text::NextLine(file, line, skipComments)) != 2) {
-      Require(result == 0 || result == 1, "result 0, 1 or 2");
+    text::LineRead result;
+    const text::Comments comments =
+        skipComments ? text::Comments::Skipped : text::Comments::Delivered;
+    while ((result = text::NextLine(file, line, comments)) != text::LineRead::End) {
+      Require(result == text::LineRead::Blank || result == text::LineRead::Content,
+              "a blank line, one with content, or the end");
       ++delivered;
       for (char c : line.View()) Require(c != '\r' && c != '\n' && c != 26, "no line end");
       bool blank = line.View().find_first_not_of(' ') == std::string_view::npos;
-      Require((result == 0) == blank, "0 exactly for empty and blank lines");
+      Require((result == text::LineRead::Blank) == blank,
+              "Blank exactly for empty and blank lines");
       if (skipComments) Require(line.Empty() || line[0] != ';', "comments skipped");
     }
     Require(delivered <= file.LineCount(), "every delivered line counted");

@@ -74,8 +74,8 @@ TEST_F(FatalErrorTest, ReportAtAFilesLineCountsItsCommentsAndEmptyLines) {
   TextFile file;
   ASSERT_TRUE(OpenText(config, file, ModeRead));
   Text line;
-  EXPECT_EQ(NextLine(file, line, true), 0);
-  EXPECT_EQ(NextLine(file, line, true), 1);
+  EXPECT_EQ(NextLine(file, line, Comments::Skipped), LineRead::Blank);
+  EXPECT_EQ(NextLine(file, line, Comments::Skipped), LineRead::Content);
   // The line number counts the comment and the empty line.
   EXPECT_EQ(
       ExitCodeOf(1, ErrorPlace::FileLine(file.Name(), file.LineCount()), "Base mask is not valid"),

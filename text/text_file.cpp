@@ -93,29 +93,31 @@ void ShowOpenFailure(std::string_view name, int dosError) {
   ShowOpenReport(name, IoErrorText(dosError).View());
 }
 
-int NextLine(TextFile& file, Text& line, bool skipComments) {
-  const int got = NextLineOrFailure(file, line, skipComments);
+LineRead NextLine(TextFile& file, Text& line, Comments comments) {
+  const LineRead got = NextLineOrFailure(file, line, comments);
   // Taking a failed read for the end of the file would pass a half-read file as whole.
-  if (got < 0) platform::RuntimeError(file.ReadError(), "reading", file.Name().View());
+  if (got == LineRead::Failed) {
+    platform::RuntimeError(file.ReadError(), "reading", file.Name().View());
+  }
   return got;
 }
 
-int NextLineOrFailure(TextFile& file, Text& line, bool skipComments) {
+LineRead NextLineOrFailure(TextFile& file, Text& line, Comments comments) {
   for (;;) {
     std::string_view wholeLine;
     switch (file.reader_.ReadLine(wholeLine, file.wholeLine_, MaxTextLength, file.pieces_)) {
       case platform::TextReader::Status::End:
-        return 2;
+        return LineRead::End;
       case platform::TextReader::Status::Failed:
-        return -1;
+        return LineRead::Failed;
       case platform::TextReader::Status::Line:
         break;
     }
     ++file.lineCount_;
     line.Assign(wholeLine);
-    if (line.Empty()) return 0;
-    if (skipComments && line[0] == ';') continue;
-    return HasContent(line) ? 1 : 0;
+    if (line.Empty()) return LineRead::Blank;
+    if (comments == Comments::Skipped && line[0] == ';') continue;
+    return HasContent(line) ? LineRead::Content : LineRead::Blank;
   }
 }
 

@@ -16,6 +16,16 @@ constexpr std::uint8_t ModeRead = 1;
 constexpr std::uint8_t ModeRewrite = 2;
 constexpr std::uint8_t ModeAppend = 3;
 
+// What NextLine read, by the numbers it gives on DOS.
+enum class LineRead : int {
+  Failed = -1,  // NextLineOrFailure only
+  Blank = 0,    // an empty line, or one of blanks only
+  Content = 1,
+  End = 2,  // the end of the file: line untouched
+};
+// Whether NextLine delivers comment lines (first character ";") or counts and passes them over.
+enum class Comments { Delivered, Skipped };
+
 class TextFile {
  public:
   const Text& Name() const { return name_; }
@@ -56,7 +66,7 @@ class TextFile {
 
  private:
   friend bool OpenText(std::string_view, TextFile&, std::uint8_t);
-  friend int NextLineOrFailure(TextFile&, Text&, bool);
+  friend LineRead NextLineOrFailure(TextFile&, Text&, Comments);
 
   Text name_;
   platform::TextReader reader_;
@@ -81,14 +91,13 @@ void ShowOpenFailure(std::string_view name, int dosError);
 // The text naming the DOS outcome of a file operation; empty for success (0).
 Text IoErrorText(int dosError);
 
-// Reads the next line into line (cut to 255). Gives 2 at the end of the file (line untouched),
-// 1 for a line with content, 0 for an empty line or one of blanks only. With skipComments a
-// line whose first character is ";" is counted and passed over (at the end, line holds the
-// last one passed over). A failed read, or a file not open for reading, ends the run with the
-// I/O code (run-time error report) rather than passing for the end of the file.
-int NextLine(TextFile& file, Text& line, bool skipComments);
-// The same, except that a failed read gives -1 (ReadError() tells its DOS number) and does
+// Reads the next line into line (cut to 255). With Comments::Skipped a comment line is counted
+// and passed over (at the end, line holds the last one passed over). A failed read, or a file
+// not open for reading, ends the run with the I/O code (run-time error report) rather than
+// passing for the end of the file.
+LineRead NextLine(TextFile& file, Text& line, Comments comments);
+// The same, except that a failed read gives Failed (ReadError() tells its DOS number) and does
 // not end the run.
-int NextLineOrFailure(TextFile& file, Text& line, bool skipComments);
+LineRead NextLineOrFailure(TextFile& file, Text& line, Comments comments);
 
 }  // namespace text

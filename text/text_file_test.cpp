@@ -65,7 +65,8 @@ std::vector<Read> ReadAll(TextFile& file, bool skipComments) {
   Text line("untouched");
   int result;
   do {
-    result = NextLine(file, line, skipComments);
+    result = static_cast<int>(
+        NextLine(file, line, skipComments ? Comments::Skipped : Comments::Delivered));
     reads.push_back({result, line.Str()});
   } while (result != 2 && reads.size() < 100);
   return reads;
@@ -234,7 +235,7 @@ TEST_F(TextFileTest, ReopenReadsAnotherNameFromItsStart) {
   TextFile file;
   ASSERT_TRUE(OpenText(first, file, ModeRead));
   Text line;
-  EXPECT_EQ(NextLine(file, line, true), 1);
+  EXPECT_EQ(NextLine(file, line, Comments::Skipped), LineRead::Content);
   file.Close();
   EXPECT_EQ(file.ReopenForReading(second), 0);
   EXPECT_EQ(file.Name(), second);
@@ -265,21 +266,21 @@ TEST_F(TextFileTest, EachFileCountsItsOwnLinesFromItsLastOpen) {
   TextFile in;
   ASSERT_TRUE(OpenText(input, in, ModeRead));
   Text line;
-  NextLine(in, line, true);
-  NextLine(in, line, true);
+  NextLine(in, line, Comments::Skipped);
+  NextLine(in, line, Comments::Skipped);
   EXPECT_EQ(in.LineCount(), 2);
   // Opening another file leaves the count of this one as it is.
   TextFile other;
   ASSERT_TRUE(OpenText(input, other, ModeRead));
-  NextLine(other, line, true);
+  NextLine(other, line, Comments::Skipped);
   EXPECT_EQ(other.LineCount(), 1);
-  NextLine(in, line, true);
+  NextLine(in, line, Comments::Skipped);
   EXPECT_EQ(in.LineCount(), 3);
   // Opening it again restarts its count.
   ASSERT_TRUE(OpenText(input, in, ModeRead));
   EXPECT_EQ(in.LineCount(), 0);
   EXPECT_EQ(in.ReopenForReading(input), 0);
-  NextLine(in, line, true);
+  NextLine(in, line, Comments::Skipped);
   EXPECT_EQ(in.LineCount(), 1);
   EXPECT_EQ(platform::console::TakeCaptured(), "");
 }
@@ -355,7 +356,7 @@ TEST_F(TextFileTest, FailedReadEndsTheRunWithTheIoCode) {
   ASSERT_TRUE(OpenText(name, file, ModeRead));
   Text line;
   try {
-    NextLine(file, line, true);
+    NextLine(file, line, Comments::Skipped);
     FAIL() << "a failed read must end the run";
   } catch (const platform::RunEnd& end) {
     EXPECT_EQ(end.exitCode, 100);
@@ -382,7 +383,7 @@ TEST_F(TextFileTest, FailedWriteEndsTheRunWithTheIoCode) {
 TEST_F(TextFileTest, UsingAFileThatIsNotOpenEndsTheRun) {
   TextFile file;
   Text line;
-  EXPECT_THROW(NextLine(file, line, true), platform::RunEnd);
+  EXPECT_THROW(NextLine(file, line, Comments::Skipped), platform::RunEnd);
   EXPECT_THROW(file.WriteLine("x"), platform::RunEnd);
   file.Close();  // nothing to close
 }
