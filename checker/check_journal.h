@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "checker/file_check.h"
-#include "platform/hand_over_queue.h"
+#include "platform/bounded_queue.h"
 
 // The journal of a base file checked ahead. While the main thread shows the check of one base
 // file, threads of their own check the files after it; each check's sink is its journal,
@@ -22,11 +25,45 @@
 
 namespace checker {
 
-// The writing side, on the thread that checks the file. Steps go through the hand-over queue
-// in batches of whole lines.
+// What a journal holds, in order: whether the file was opened, then drawings and fault
+// entries, and last how the check ended.
+namespace journal {
+struct Opened {
+  bool opened = false;
+};
+struct Drawn {
+  FileCounts counts;
+};
+struct Found {
+  std::int32_t lineNumber = 0;
+  std::string entry;
+};
+// The check stopped before a line, after reads calls of the line reader, at state.
+struct Stopped {
+  std::int32_t reads = 0;
+  CheckState state;
+};
+// The file was read to its end, lines lines, at state.
+struct Finished {
+  std::int32_t lines = 0;
+  CheckState state;
+};
+// The run ends here with exitCode, after the report line (none when empty) is shown.
+struct Ended {
+  int exitCode = 0;
+  std::string report;
+};
+}  // namespace journal
+
+using JournalEvent = std::variant<journal::Opened, journal::Drawn, journal::Found, journal::Stopped,
+                                  journal::Finished, journal::Ended>;
+// Events go over in batches of whole lines.
+using JournalQueue = platform::BoundedQueue<std::vector<JournalEvent>>;
+
+// The writing side, on the thread that checks the file.
 class CheckJournal : public CheckSink {
  public:
-  explicit CheckJournal(platform::HandOverQueue& events);
+  explicit CheckJournal(JournalQueue& events);
 
   // The file was opened, or could not be (the main thread then checks it itself).
   void Opened(bool opened);
@@ -48,17 +85,16 @@ class CheckJournal : public CheckSink {
   bool Cancelled() const { return events_.Cancelled(); }
 
  private:
+  void Add(JournalEvent event, std::size_t extraWeight = 0);
   void PutDrawn();
-  void PutByte(unsigned char byte);
-  void PutWord(std::uint32_t word);
-  void PutCounts(const FileCounts& counts);
-  void PutState(const CheckState& state);
   void Send();
 
-  platform::HandOverQueue& events_;
-  std::string batch_;
-  // Where the steps of the line under check begin in the batch.
+  JournalQueue& events_;
+  std::vector<JournalEvent> batch_;
+  std::size_t batchWeight_ = 0;
+  // Where the events of the line under check begin in the batch, and their weight then.
   std::size_t lineStart_ = 0;
+  std::size_t lineStartWeight_ = 0;
   // The counts of the totals line last drawn, whether they are still to be put, and how many
   // lines have been checked since the drawing last sent.
   FileCounts drawn_;
@@ -69,7 +105,7 @@ class CheckJournal : public CheckSink {
 // The reading side, on the main thread.
 class JournalReplay {
  public:
-  explicit JournalReplay(platform::HandOverQueue& events) : events_(events) {}
+  explicit JournalReplay(JournalQueue& events) : events_(events) {}
 
   // How the check ahead ended: at the end of the file, with its line count, or stopped after
   // reads calls of the line reader; at state either way.
@@ -79,24 +115,20 @@ class JournalReplay {
     CheckState state;
   };
 
-  // Waits for the first step: whether the file was opened (false as well for a journal closed
-  // before its first step).
+  // Waits for the first event: whether the file was opened (false as well for a journal
+  // closed before its first event).
   bool FileOpened();
-  // Takes every step in order and gives each totals line and fault entry (of the base file
+  // Takes every event in order and gives each totals line and fault entry (of the base file
   // fileName) to sink. A run that ended in the file ends here in the same way.
   Outcome Replay(CheckSink& sink, std::string_view fileName);
 
  private:
-  unsigned char TakeByte();
-  std::uint32_t TakeWord();
-  FileCounts TakeCounts();
-  CheckState TakeState();
-  void TakeBytes(std::string& out, std::size_t size);
+  // The next event, waiting for it.
+  JournalEvent Next();
 
-  platform::HandOverQueue& events_;
-  char buffer_[4096];
+  JournalQueue& events_;
+  std::vector<JournalEvent> batch_;
   std::size_t at_ = 0;
-  std::size_t held_ = 0;
 };
 
 }  // namespace checker

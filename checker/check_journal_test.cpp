@@ -9,7 +9,6 @@
 #include "checker/scan.h"
 #include "checker/test_support.h"
 #include "platform/console.h"
-#include "platform/hand_over_queue.h"
 #include "platform/run_end.h"
 #include "text/fatal_error.h"
 #include "text/text_file.h"
@@ -71,7 +70,7 @@ FileCounts CheckOnTheMainThread(CheckLog& log) {
 }
 
 // The same steps written down, as a thread that checks ahead does.
-void WriteDown(platform::HandOverQueue& events, std::uint16_t version) {
+void WriteDown(JournalQueue& events, std::uint16_t version) {
   CheckJournal journal(events);
   journal.Opened(true);
   CheckState state;
@@ -89,7 +88,7 @@ TEST_F(CheckJournalTest, TakingTheStepsAgainShowsAndLogsWhatTheCheckDid) {
   const std::string logged = Read("vettrix.log");
   ASSERT_FALSE(logged.empty());
 
-  platform::HandOverQueue events(1 << 20);
+  JournalQueue events(1 << 20);
   WriteDown(events, 12);
   EXPECT_EQ(platform::console::TakeCaptured(), "");
 
@@ -132,7 +131,7 @@ TEST_F(CheckJournalTest, ARunThatEndsAtAFaultEndsAtItInItsTurnToo) {
             "ERROR:1  in file BASES\\X.KVB  in line 1\n"
             "ERROR code mean: Can't open file \"vettrix.log\"\n\n");
 
-  platform::HandOverQueue events(1 << 20);
+  JournalQueue events(1 << 20);
   WriteDown(events, 7);
   CheckLog log;
   ShownCheck sink(log);
@@ -148,7 +147,7 @@ TEST_F(CheckJournalTest, ARunThatEndsAtAFaultEndsAtItInItsTurnToo) {
 }
 
 TEST_F(CheckJournalTest, ACheckThatStopsDropsWhatTheLineBegunGave) {
-  platform::HandOverQueue events(4096);
+  JournalQueue events(4096);
   CheckState before;
   before.counts = {2, 1, 0, 1};
   before.writerVersion = 3;
@@ -191,7 +190,7 @@ TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
       {203, "", "\r Lines : 2      Sessions : 0      Files : 0      Errors : 0     "},
   };
   for (const Case& c : cases) {
-    platform::HandOverQueue events(4096);
+    JournalQueue events(4096);
     {
       CheckJournal journal(events);
       journal.Opened(true);
@@ -214,12 +213,12 @@ TEST_F(CheckJournalTest, ARunThatEndedInTheFileEndsInItsTurnAfterItsReport) {
 }
 
 TEST_F(CheckJournalTest, AFileThatCouldNotBeOpenedSaysSo) {
-  platform::HandOverQueue events(4096);
+  JournalQueue events(4096);
   CheckJournal journal(events);
   journal.Opened(false);
   EXPECT_FALSE(JournalReplay(events).FileOpened());
   // So does a journal closed before its first step.
-  platform::HandOverQueue closed(4096);
+  JournalQueue closed(4096);
   closed.Close();
   EXPECT_FALSE(JournalReplay(closed).FileOpened());
 }

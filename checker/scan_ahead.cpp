@@ -11,7 +11,6 @@
 #include "platform/background_worker.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
-#include "platform/hand_over_queue.h"
 #include "platform/run_end.h"
 #include "text/text_file.h"
 
@@ -31,7 +30,7 @@ struct AheadCheck {
   text::Text name;
   NameFit fit = NameFit::Whole;
   CheckOptions options;
-  platform::HandOverQueue events{kJournalRoom};
+  JournalQueue events{kJournalRoom};
   std::string report;
   bool onThread = false;
 };
