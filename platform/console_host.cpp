@@ -42,7 +42,11 @@ bool WriteOut(std::string_view bytes) {
   return detail::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()) == 0;
 }
 
-std::string_view ShownForm(std::string_view text, std::string&) { return text; }
+std::string_view ShownForm(std::string_view& text, std::span<char>) {
+  const std::string_view all = text;
+  text = {};
+  return all;
+}
 
 bool ClearWindowItself() { return false; }
 

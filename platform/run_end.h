@@ -30,8 +30,11 @@ void KeepReportsOfThisThread(std::string* report);
 
 // Runs body(), catching RunEnd; flushes the console and gives the exit code (0 when body returns).
 // A failed final flush gives 101. Memory that cannot be had (std::bad_alloc) ends the run with
-// the line "Runtime error 203" and exit code 203. A run during which an ending signal was
-// recorded (see ending_signals.h) ends by that signal once body has returned or thrown.
+// the line "Runtime error 203" and exit code 203; so does a start without 64 KiB of memory,
+// which are put aside for the way out of a run that runs out of it (this report, the
+// exceptions that end the run, what destructors do on the way out) and given back when it
+// does. A run during which an ending signal was recorded (see ending_signals.h) ends by that
+// signal once body has returned or thrown.
 int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv);
 
 }  // namespace platform
