@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -159,6 +160,24 @@ RunResult Started::Wait() {
   result.errors = ReadFile(io_ / "err");
   result.maxResidentKiB = usage.ru_maxrss;
   return result;
+}
+
+RunResult Started::WaitAtMost(int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    // Looked at, not reaped: Wait takes the run's end and its resource use.
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid_) {
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return Wait();
 }
 
 bool FileLocksListed() { return access("/proc/locks", R_OK) == 0; }

@@ -55,6 +55,9 @@ class Started {
   int pid() const { return pid_; }
   // Waits for the end of the run.
   RunResult Wait();
+  // The same, for at most milliseconds: a run still going then is killed (SIGKILL, so that its
+  // exit code says 137), and a run that would wait for ever fails its test instead of hanging it.
+  RunResult WaitAtMost(int milliseconds);
 
  private:
   TempDir io_;
