@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/ending_signals.h"
 #include "platform/host_internal.h"
 
 namespace platform::detail {
@@ -17,7 +18,8 @@ namespace {
 int OpenWithoutWaiting(const std::string& path, int flags) {
   for (;;) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EINTR) return fd;
+    // Broken off by a signal that ends the run, it is not tried again.
+    if (fd >= 0 || errno != EINTR || RecordedSignal() != 0) return fd;
   }
 }
 
@@ -77,7 +79,7 @@ long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return got;
-    if (errno != EINTR) {
+    if (errno != EINTR || RecordedSignal() != 0) {
       dosError = DosErrorFromErrno(errno, FileOperation::Read);
       return -1;
     }

@@ -92,6 +92,9 @@ void RuntimeError(int code, std::string_view operation, std::string_view name) {
     keptReport->assign(line, used);
     throw RunEnd{code};
   }
+  // After an ending signal a failure is its doing (a wait it broke off), and not reported:
+  // the run ends by the signal.
+  if (RecordedSignal() != 0) throw RunEnd{code};
   ReportAndEnd(std::string_view(line, used), code);
 }
 

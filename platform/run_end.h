@@ -16,7 +16,8 @@ struct RunEnd {
 [[noreturn]] void EndProgram(int exitCode);
 
 // The run-time error report for a failure that no caller tests: writes one console line
-// "Runtime error <code> <operation> <name>" and ends the run with the code as exit code.
+// "Runtime error <code> <operation> <name>" and ends the run with the code as exit code. Once
+// an ending signal has been recorded the line is left out (the run ends by the signal).
 // operation is a short verb phrase such as "reading" or "writing".
 [[noreturn]] void RuntimeError(int code, std::string_view operation, std::string_view name);
 

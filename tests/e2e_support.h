@@ -90,6 +90,11 @@ std::string LinuxMshPath();
 // vettrix with the steps of a repair's replace open to a test (KV_STOP_AT, see its source).
 std::string VettrixWithStopsPath();
 
+// True when the programs under test run under an emulator (KV_E2E_EMULATOR, see Run): a test
+// that starts a program by a command line of its own, or whose limits the emulator's own
+// memory would count in, skips.
+bool UnderEmulator();
+
 // True when faketime is installed.
 bool FakeTimeAvailable();
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -77,9 +76,7 @@ TEST(OutOfMemory, EveryLimitAtWhichTheProgramStartsEndsTheRunNormallyOrWith203) 
 #if defined(KV_SANITIZED)
   GTEST_SKIP() << "a sanitizer reserves far more address space than these limits allow";
 #endif
-  if (const char* emulator = std::getenv("KV_E2E_EMULATOR"); emulator != nullptr && *emulator) {
-    GTEST_SKIP() << "the emulator's own memory would count in the limit";
-  }
+  if (e2e::UnderEmulator()) GTEST_SKIP() << "the emulator's own memory would count in the limit";
   const Case cases[] = {
       {"a check", false, {"/A"}, "Base check complete.", &Base},
       {"a repair", false, {"/A", "/F"}, "Base check complete.", nullptr},

@@ -193,9 +193,10 @@ TEST(SpecialFiles, AFifoOrASocketIsRefusedAtOnceAndADeviceIsUsedOrFailsAsAnyFile
     const Timed timed =
         RunTimed(c.renamer ? e2e::MshPath() : e2e::VettrixPath(), c.args, bases.dir.path());
     const e2e::RunResult& run = timed.run;
-    ASSERT_NE(run.exitCode, 128 + SIGKILL)
-        << "still waiting after " << kMostMilliseconds << " ms:\n"
-        << run.output;
+    if (run.exitCode == 128 + SIGKILL) {
+      ADD_FAILURE() << "still waiting after " << kMostMilliseconds << " ms:\n" << run.output;
+      continue;
+    }
     EXPECT_LT(timed.seconds, kAtOnceSeconds);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_EQ(run.errors, "");
