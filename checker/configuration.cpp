@@ -15,6 +15,7 @@ void ReadConfiguration(RunSettings& settings) {
   if (!text::OpenText(settings.ConfigFileName, config, text::ModeRead)) {
     text::FatalError(15, text::ErrorPlace::Task(""), "Can't open kvra config file");
   }
+  config.ReadAtMost(text::SettingsFileBound);
   config.SkipByteOrderMark();
   platform::SpellAsTyped({}, {});
   // Quotes are dropped from the values.

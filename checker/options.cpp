@@ -62,6 +62,7 @@ void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
   if (!text::OpenText(settings.BasePath + "lastmon", lastMonth, text::ModeRead)) {
     text::FatalError(16, text::ErrorPlace::Task(""), "Can't open lasmonth file");
   }
+  lastMonth.ReadAtMost(text::SettingsFileBound);
   lastMonth.SkipByteOrderMark();
   // Only the first line counts, whatever it holds; an empty file reads as an empty line.
   text::Text line;

@@ -1,8 +1,10 @@
 #include "checker/totals.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <span>
 
 #include "checker/check_log.h"
 #include "platform/console.h"
@@ -15,8 +17,11 @@ namespace {
 constexpr std::size_t CountWidth = 6;
 
 // The console draws a totals line only when it writes one: a few times a run, not per line.
-std::string DrawTotals(const std::array<std::int32_t, 4>& counts) {
-  return TotalsLine(counts[0], counts[1], counts[2], counts[3]).Str();
+std::size_t DrawTotals(const std::array<std::int32_t, 4>& counts, std::span<char> line) {
+  const text::Text drawn = TotalsLine(counts[0], counts[1], counts[2], counts[3]);
+  const std::size_t length = std::min(drawn.Length(), line.size());
+  std::memcpy(line.data(), drawn.View().data(), length);
+  return length;
 }
 
 }  // namespace

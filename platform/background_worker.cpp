@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/ending_signals.h"
+
 namespace platform {
 
 BackgroundWorker::~BackgroundWorker() {
@@ -26,7 +28,13 @@ void BackgroundWorker::Start(Job job, void* context) {
 bool BackgroundWorker::StartOnThread(Job job, void* context) {
   if (!thread_.joinable()) {
     try {
-      thread_ = std::thread([this] { Serve(); });
+      // The ending signals go to the main thread, where the run waits on what they end.
+      WithEndingSignalsBlocked(
+          [](void* worker) {
+            BackgroundWorker& self = *static_cast<BackgroundWorker*>(worker);
+            self.thread_ = std::thread([&self] { self.Serve(); });
+          },
+          this);
     } catch (const std::system_error&) {
       return false;
     }

@@ -1,8 +1,8 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,20 +15,27 @@ namespace {
 
 // The console gets some lines a base file (its progress is drawn, not written, line by line).
 constexpr std::size_t kBufferSize = 64 * 1024;
+// A drawing is one line of text.
+constexpr std::size_t kDrawingRoom = 256;
+// Text in the host's shown form goes to the buffer a piece of this size at most.
+constexpr std::size_t kShownRoom = 4096;
 // What a terminal gets at most: a redraw, or a flush of other text, every 50 ms.
 constexpr std::int64_t kRedrawInterval = 50'000'000;  // nanoseconds
 // A reading long before any other: the first drawing is due at once.
 constexpr std::int64_t kNever = INT64_MIN / 2;
 
 struct Console {
-  // What is written and not yet out.
-  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  // What is written and not yet out. The buffer, the room for a drawing and for text in the
+  // host's shown form are the console's own, so that writing needs no memory: the report of
+  // memory that cannot be had goes out this way too.
+  char buffer[kBufferSize];
   std::size_t used = 0;
   bool terminal = false;
   bool capturing = false;
   bool atLineStart = true;  // the last byte written ended a line (or nothing has been written)
   std::string captured;
-  std::string scratch;  // text in the host's shown form
+  char drawing[kDrawingRoom];
+  char shown[kShownRoom];
   std::int64_t lastFlush = kNever;
   // The progress drawing that waits to be written, if progressWaits; when a drawing was last
   // written (on a terminal), and how far apart two must be by the monotonic clock, whose
@@ -62,7 +69,7 @@ void FlushBuffer(Console& console) {
   if (console.terminal) console.lastFlush = MonotonicNanoseconds();
   if (console.used == 0) return;
   const std::size_t used = std::exchange(console.used, 0);
-  WriteOut(std::string_view(console.buffer.get(), used));
+  WriteOut(std::string_view(console.buffer, used));
 }
 
 // Puts bytes in the buffer, writing a full buffer out.
@@ -74,7 +81,7 @@ void PutBytes(Console& console, std::string_view bytes) {
       return;
     }
   }
-  if (!bytes.empty()) std::memcpy(console.buffer.get() + console.used, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(console.buffer + console.used, bytes.data(), bytes.size());
   console.used += bytes.size();
 }
 
@@ -85,7 +92,7 @@ void Put(Console& console, std::string_view text) {
     console.captured.append(text);
     return;
   }
-  PutBytes(console, host::ShownForm(text, console.scratch));
+  while (!text.empty()) PutBytes(console, host::ShownForm(text, std::span<char>(console.shown)));
 }
 
 // Puts the text held back, if there is one.
@@ -102,7 +109,9 @@ void PutProgress(Console& console) {
   if (!console.progressWaits) return;
   console.progressWaits = false;
   Put(console, "\r");
-  Put(console, console.progress.draw(console.progress.numbers));
+  const std::size_t drawn =
+      console.progress.draw(console.progress.numbers, std::span<char>(console.drawing));
+  Put(console, std::string_view(console.drawing, std::min(drawn, kDrawingRoom)));
   if (console.terminal) console.lastDrawn = MonotonicNanoseconds();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,9 +23,12 @@ void Write(std::string_view text);
 void WriteLine(std::string_view text = {});
 
 // A drawing of the progress display: four numbers, and the function that draws them as the
-// line's text (without the carriage return that takes the cursor to column 1).
+// line's text (without the carriage return that takes the cursor to column 1) into line and
+// gives how many of its bytes it used (at most line.size(), 255 or more). The console keeps
+// the room for it, so that a drawing written on the way out of a run that is short of memory
+// needs none.
 struct Progress {
-  std::string (*draw)(const std::array<std::int32_t, 4>& numbers) = nullptr;
+  std::size_t (*draw)(const std::array<std::int32_t, 4>& numbers, std::span<char> line) = nullptr;
   std::array<std::int32_t, 4> numbers{};
 };
 

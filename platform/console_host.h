@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <span>
 #include <string_view>
 
 // What the console needs of its host, beside what every host shares (the buffer, the progress
@@ -16,9 +16,10 @@ void Prepare();
 bool OutputIsTerminal();
 // Writes all of bytes to standard output; false when that fails.
 bool WriteOut(std::string_view bytes);
-// text as the host's console shows it: on POSIX text itself; on Windows with CR LF line ends
-// and the box rule in the console's code page, built in scratch.
-std::string_view ShownForm(std::string_view text, std::string& scratch);
+// Takes the front of text as the host's console shows it, and leaves the rest in text: on POSIX
+// all of text as it is; on Windows as much as fits in room (64 bytes or more), with CR LF line
+// ends and the box rule in the console's code page, written there.
+std::string_view ShownForm(std::string_view& text, std::span<char> room);
 // Clears the window through the console's own means and gives true; false where the ANSI
 // sequences do that instead.
 bool ClearWindowItself();

@@ -8,9 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -41,8 +43,11 @@ TEST(Console, CapturesWhatIsWrittenForTests) {
 }
 
 // A progress drawing of the number n: "n" and as many dots.
-std::string DrawDots(const std::array<std::int32_t, 4>& numbers) {
-  return std::to_string(numbers[0]) + std::string(static_cast<std::size_t>(numbers[0]), '.');
+std::size_t DrawDots(const std::array<std::int32_t, 4>& numbers, std::span<char> line) {
+  const std::string drawn =
+      std::to_string(numbers[0]) + std::string(static_cast<std::size_t>(numbers[0]), '.');
+  drawn.copy(line.data(), line.size());
+  return std::min(drawn.size(), line.size());
 }
 
 void Progress(std::int32_t n) { console::ShowProgress({DrawDots, {n, 0, 0, 0}}); }

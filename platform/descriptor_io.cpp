@@ -6,44 +6,80 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/ending_signals.h"
 #include "platform/host_internal.h"
 
 namespace platform::detail {
 
-int OpenToRead(const Resolution& found, int& fd) {
-  fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    if (error != ENOENT) return DosErrorFromErrno(error, FileOperation::Open);
-    // Not found where the system would not show a directory that had to be searched: the
-    // file may be there, and the refusal is what the user must hear of.
-    return found.refused ? DosAccessDenied : NotFoundError(found.path);
+namespace {
+
+// Opens path with flags, without waiting: an open of a FIFO or of a device waits for the other
+// side otherwise, for ever if none comes. Gives the descriptor, or -1 with errno set.
+int OpenWithoutWaiting(const std::string& path, int flags) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    // Broken off by a signal that ends the run, it is not tried again.
+    if (fd >= 0 || errno != EINTR || RecordedSignal() != 0) return fd;
   }
+}
+
+// Keeps what the name stands for where the run may read or write it as a file: a FIFO or a
+// socket is another program's channel, which a read waits on for ever or which never ends, and
+// is refused (5); a character device such as /dev/null is kept. O_NONBLOCK then comes off
+// again, so that reads and writes wait as they should: it is this open's own, never that of a
+// descriptor the run was given. Closes fd on failure; gives a DOS number.
+int KeepAsFile(int& fd, FileOperation operation) {
   struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+  int result = DosOk;
+  if (fstat(fd, &status) != 0) {
+    result = DosErrorFromErrno(errno, operation);
+  } else if (S_ISDIR(status.st_mode)) {
+    result = DosErrorFromErrno(EISDIR, operation);
+  } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    result = DosAccessDenied;
+  } else {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      result = DosErrorFromErrno(errno, operation);
+    }
+  }
+  if (result != DosOk) {
     ::close(fd);
     fd = -1;
-    return DosErrorFromErrno(error, FileOperation::Open);
   }
-  return DosOk;
+  return result;
+}
+
+// The DOS number of a failed open: ENXIO is what a socket, or a FIFO without a reader opened
+// for writing, gives an open that does not wait, and is refused as they are.
+int OpenFailure(int error, const std::string& hostPath, bool refused, FileOperation operation) {
+  if (error == ENXIO) return DosAccessDenied;
+  if (error != ENOENT) return DosErrorFromErrno(error, operation);
+  // Not found where the system would not show a directory that had to be searched: the file
+  // may be there, and the refusal is what the user must hear of.
+  return refused ? DosAccessDenied : NotFoundError(hostPath);
+}
+
+}  // namespace
+
+int OpenToRead(const Resolution& found, int& fd) {
+  fd = OpenWithoutWaiting(found.path, O_RDONLY);
+  if (fd < 0) return OpenFailure(errno, found.path, found.refused, FileOperation::Open);
+  return KeepAsFile(fd, FileOperation::Open);
 }
 
 int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
-  fd = start == WriteStart::Emptied
-           ? ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-           : ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd >= 0) return DosOk;
-  const int error = errno;
-  return error == ENOENT ? NotFoundError(hostPath)
-                         : DosErrorFromErrno(error, FileOperation::Create);
+  fd = OpenWithoutWaiting(
+      hostPath, start == WriteStart::Emptied ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND);
+  if (fd < 0) return OpenFailure(errno, hostPath, false, FileOperation::Create);
+  return KeepAsFile(fd, FileOperation::Create);
 }
 
 long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return got;
-    if (errno != EINTR) {
+    if (errno != EINTR || RecordedSignal() != 0) {
       dosError = DosErrorFromErrno(errno, FileOperation::Read);
       return -1;
     }

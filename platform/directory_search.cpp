@@ -79,6 +79,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
     int error = errno;
+    detail::ThrowIfOutOfMemory(error);
     // A directory not found where the system refused to show one on the way is refused too.
     if (error == ENOENT) return found.refused ? DosAccessDenied : DosPathNotFound;
     return DosErrorFromErrno(error, FileOperation::Search);

@@ -1,6 +1,9 @@
 #include "platform/dos_error.h"
 
 #include <cerrno>
+#include <new>
+
+#include "platform/host_internal.h"
 
 namespace platform {
 
@@ -52,5 +55,13 @@ int DosFaultOf(FileOperation operation) {
   }
   return DosWriteFault;
 }
+
+namespace detail {
+
+void ThrowIfOutOfMemory(int errnum) {
+  if (errnum == ENOMEM) throw std::bad_alloc();
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -93,7 +93,11 @@ int ReadListing(const std::string& directory, Listing& listing) {
   timespec started{};
   clock_gettime(CLOCK_REALTIME, &started);
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return errno;
+  if (dir == nullptr) {
+    const int error = errno;
+    detail::ThrowIfOutOfMemory(error);
+    return error;
+  }
   struct stat status {};
   if (fstat(dirfd(dir), &status) != 0) {
     const int error = errno;

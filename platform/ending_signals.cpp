@@ -1,45 +1,94 @@
 #include "platform/ending_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstddef>
 
 namespace platform {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+// A signal handled without SA_RESTART breaks off the call that waits when it comes, but not
+// one that the run enters just after the handler ran (between its look at the record and the
+// call): that one would wait on, for ever on a stopped terminal. So once a signal is recorded,
+// a timer sends kWakeSignal every kWakeInterval to a handler that does nothing, and any call
+// that waits then is broken off within that time and finds the record. (Waiting in ppoll with
+// the signals blocked instead would not do: a write to a descriptor the run was given waits
+// inside the write however ready poll found it, and its flags, which it shares with other
+// programs, are not the run's to change.)
+constexpr int kWakeSignal = SIGALRM;
+constexpr long kWakeInterval = 100'000'000;  // nanoseconds
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler's records must be lock-free to be written in a handler");
 
 // Written by the handler, read by the run: the one record a signal may leave.
-volatile sig_atomic_t recorded = 0;
+std::atomic<int> recorded{0};
 
-struct sigaction earlier[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+// The timer is made before a handler may arm it (timer_create may not be called in one).
+timer_t wakeTimer;
+std::atomic<bool> wakeTimerMade{false};
+
+// The actions the ending signals had before they were held, and which of them were replaced.
+struct sigaction earlier[kEndingCount];
+bool replaced[kEndingCount];
+
+extern "C" void Wake(int) {}
 
 extern "C" void Record(int signal) {
-  if (recorded == 0) recorded = signal;
+  const int savedErrno = errno;  // the call this broke off tells its EINTR in errno
+  int none = 0;
+  if (recorded.compare_exchange_strong(none, signal) && wakeTimerMade.load()) {
+    // Both calls may be made in a handler.
+    struct sigaction wake {};
+    wake.sa_handler = Wake;
+    sigemptyset(&wake.sa_mask);
+    sigaction(kWakeSignal, &wake, nullptr);
+    const itimerspec every{{0, kWakeInterval}, {0, kWakeInterval}};
+    timer_settime(wakeTimer, 0, &every, nullptr);
+  }
+  errno = savedErrno;
+}
+
+void MakeWakeTimer() {
+  if (wakeTimerMade.load()) return;
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = kWakeSignal;
+  if (timer_create(CLOCK_MONOTONIC, &event, &wakeTimer) == 0) wakeTimerMade.store(true);
 }
 
 }  // namespace
 
 EndingSignalsHeld::EndingSignalsHeld() {
+  MakeWakeTimer();
   struct sigaction action {};
   action.sa_handler = Record;
   sigemptyset(&action.sa_mask);
-  // Reads and writes go on where the signal finds them; the run looks at the record between
-  // its steps.
-  action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-    sigaction(kEndingSignals[i], &action, &earlier[i]);
+  // No SA_RESTART: a call that waits is broken off, so that the run looks at the record.
+  action.sa_flags = 0;
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    sigaction(kEndingSignals[i], nullptr, &earlier[i]);
+    // Ignored when the run began (nohup, a background job): whoever started it meant that.
+    replaced[i] = earlier[i].sa_handler != SIG_IGN;
+    if (replaced[i]) sigaction(kEndingSignals[i], &action, nullptr);
   }
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
-  for (std::size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-    sigaction(kEndingSignals[i], &earlier[i], nullptr);
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    if (replaced[i]) sigaction(kEndingSignals[i], &earlier[i], nullptr);
   }
 }
 
-int RecordedSignal() { return recorded; }
+int RecordedSignal() { return recorded.load(); }
 
 void EndBySignal(int signal) {
   struct sigaction action {};
@@ -52,6 +101,20 @@ void EndBySignal(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
   _exit(128 + signal);  // a signal that the process may not die of (never for these four)
+}
+
+void WithEndingSignalsBlocked(void (*start)(void* context), void* context) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : kEndingSignals) sigaddset(&blocked, signal);
+  sigaddset(&blocked, kWakeSignal);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  struct MaskBack {
+    const sigset_t& mask;
+    ~MaskBack() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } back{before};
+  start(context);
 }
 
 }  // namespace platform

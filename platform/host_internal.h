@@ -85,6 +85,11 @@ int CloseDescriptor(int fd);
 // the ANSI one), elsewhere they stay as they are.
 void TakeHostArguments(int& argc, char**& argv);
 
+// For a call that takes its memory from the heap (opendir) and failed with errnum: ENOMEM is
+// memory that cannot be had, as for any allocation, and throws std::bad_alloc (the run ends
+// with the run-time error 203); any other errnum returns.
+void ThrowIfOutOfMemory(int errnum);
+
 // Writes all of [data, data + size) to fd, waiting where the descriptor is not ready; gives 0
 // or the errno of the failure.
 int WriteAll(int fd, const char* data, std::size_t size);

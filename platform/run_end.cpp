@@ -1,5 +1,10 @@
 #include "platform/run_end.h"
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -16,17 +21,81 @@ namespace {
 
 constinit thread_local std::string* keptReport = nullptr;
 
+// A report line: the words, the operation and a name, which is a text of at most 255 bytes.
+constexpr std::size_t kReportRoom = 512;
+
+// Memory put aside while a run goes on, and given back when memory first cannot be had: where
+// none at all is left, the C++ run time cannot even make the exception that ends the run, and
+// would abort it. With this back, the exceptions and the way out (the files put right, the
+// report) can be had.
+constexpr std::size_t kMemoryAside = 64 * 1024;
+std::atomic<void*> memoryAside{nullptr};
+
+// The new-handler of a run: operator new calls it when memory cannot be had.
+void GiveBackMemoryAside() {
+  std::free(memoryAside.exchange(nullptr));
+  throw std::bad_alloc();
+}
+
+// Puts the memory aside for as long as it lives, with the new-handler that gives it back;
+// Had() is false where even that much memory was refused.
+class MemoryAside {
+ public:
+  MemoryAside() {
+    memoryAside.store(std::malloc(kMemoryAside));
+    had_ = memoryAside.load() != nullptr;
+    if (had_) earlier_ = std::set_new_handler(GiveBackMemoryAside);
+  }
+  ~MemoryAside() {
+    if (had_) std::set_new_handler(earlier_);
+    std::free(memoryAside.exchange(nullptr));
+  }
+  MemoryAside(const MemoryAside&) = delete;
+  MemoryAside& operator=(const MemoryAside&) = delete;
+  bool Had() const { return had_; }
+
+ private:
+  bool had_ = false;
+  std::new_handler earlier_ = nullptr;
+};
+
+// Memory that cannot be had ends the run as the run-time error it was on DOS.
+int ReportHeapOverflow() {
+  console::StartOwnLine();
+  console::WriteLine("Runtime error 203");
+  return DosHeapOverflow;
+}
+
 }  // namespace
 
 void RuntimeError(int code, std::string_view operation, std::string_view name) {
-  std::string line = "Runtime error " + std::to_string(code);
-  if (!operation.empty()) line.append(" ").append(operation);
-  if (!name.empty()) line.append(" ").append(name);
+  // The line is made in place: the report of memory that cannot be had must need none.
+  char line[kReportRoom];
+  std::size_t used = 0;
+  const auto put = [&](std::string_view part) {
+    const std::size_t length = std::min(part.size(), sizeof line - used);
+    std::memcpy(line + used, part.data(), length);
+    used += length;
+  };
+  put("Runtime error ");
+  char number[16];
+  put(std::string_view(number, std::to_chars(number, number + sizeof number, code).ptr - number));
+  if (!operation.empty()) {
+    put(" ");
+    put(operation);
+  }
+  if (!name.empty()) {
+    put(" ");
+    put(name);
+  }
   if (keptReport != nullptr) {
-    *keptReport = std::move(line);
+    keptReport->assign(line, used);
     throw RunEnd{code};
   }
-  ReportAndEnd(line, code);
+  // After an ending signal a failure is its doing (a wait it broke off), and not reported:
+  // the run ends by the signal.
+  if (RecordedSignal() != 0) throw RunEnd{code};
+  ReportAndEnd(std::string_view(line, used), code);
 }
 
 void KeepReportsOfThisThread(std::string* report) { keptReport = report; }
@@ -41,17 +110,21 @@ void ReportAndEnd(std::string_view reportLine, int exitCode) {
 
 int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv) {
   int exitCode = 0;
+  const MemoryAside aside;
   try {
     try {
       console::Start();
-      detail::TakeHostArguments(argc, argv);
-      exitCode = body(argc, argv);
+      if (!aside.Had()) {
+        // Not even that much memory: the run could not do anything, and nothing could be
+        // thrown.
+        exitCode = ReportHeapOverflow();
+      } else {
+        detail::TakeHostArguments(argc, argv);
+        exitCode = body(argc, argv);
+      }
     } catch (const std::bad_alloc&) {
-      // Memory that cannot be had ends the run as the run-time error it was on DOS; the
-      // files have been put right by their owners on the way out.
-      exitCode = DosHeapOverflow;
-      console::StartOwnLine();
-      console::WriteLine("Runtime error 203");
+      // The files have been put right by their owners on the way out.
+      exitCode = ReportHeapOverflow();
     }
   } catch (const RunEnd& end) {
     exitCode = end.exitCode;

@@ -16,7 +16,8 @@ struct RunEnd {
 [[noreturn]] void EndProgram(int exitCode);
 
 // The run-time error report for a failure that no caller tests: writes one console line
-// "Runtime error <code> <operation> <name>" and ends the run with the code as exit code.
+// "Runtime error <code> <operation> <name>" and ends the run with the code as exit code. Once
+// an ending signal has been recorded the line is left out (the run ends by the signal).
 // operation is a short verb phrase such as "reading" or "writing".
 [[noreturn]] void RuntimeError(int code, std::string_view operation, std::string_view name);
 
@@ -30,8 +31,11 @@ void KeepReportsOfThisThread(std::string* report);
 
 // Runs body(), catching RunEnd; flushes the console and gives the exit code (0 when body returns).
 // A failed final flush gives 101. Memory that cannot be had (std::bad_alloc) ends the run with
-// the line "Runtime error 203" and exit code 203. A run during which an ending signal was
-// recorded (see ending_signals.h) ends by that signal once body has returned or thrown.
+// the line "Runtime error 203" and exit code 203; so does a start without 64 KiB of memory,
+// which are put aside for the way out of a run that runs out of it (this report, the
+// exceptions that end the run, what destructors do on the way out) and given back when it
+// does. A run during which an ending signal was recorded (see ending_signals.h) ends by that
+// signal once body has returned or thrown.
 int RunProgram(int (*body)(int argc, char** argv), int argc, char** argv);
 
 }  // namespace platform

@@ -92,7 +92,9 @@ TextReader::TextReader(TextReader&& other) noexcept
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
       block_(std::move(other.block_)),
       position_(std::exchange(other.position_, 0)),
-      filled_(std::exchange(other.filled_, 0)) {}
+      filled_(std::exchange(other.filled_, 0)),
+      bound_(std::exchange(other.bound_, UINT64_MAX)),
+      taken_(std::exchange(other.taken_, 0)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
@@ -105,6 +107,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     block_ = std::move(other.block_);
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
+    bound_ = std::exchange(other.bound_, UINT64_MAX);
+    taken_ = std::exchange(other.taken_, 0);
   }
   return *this;
 }
@@ -119,6 +123,7 @@ int TextReader::Open(std::string_view dosName) {
   ended_ = false;
   skipLineFeed_ = false;
   position_ = filled_ = 0;
+  taken_ = 0;
   const detail::Resolution found = detail::Resolve(dosName);
   int fd = -1;
   if (int result = detail::OpenToRead(found, fd); result != DosOk) return result;
@@ -131,11 +136,19 @@ int TextReader::Open(std::string_view dosName) {
 bool TextReader::Fill() {
   position_ = filled_ = 0;
   int readError = 0;
-  const long long got = detail::ReadOnce(fd_, block_.chars.get(), kBlockSize, readError);
+  // Where the bound is near, one byte past it tells a file that goes on from one that ends.
+  const std::uint64_t left = bound_ - taken_;
+  const std::size_t wanted = left < kBlockSize ? static_cast<std::size_t>(left) + 1 : kBlockSize;
+  const long long got = detail::ReadOnce(fd_, block_.chars.get(), wanted, readError);
   if (got < 0) {
     error_ = readError;
     return false;
   }
+  if (static_cast<std::uint64_t>(got) > left) {
+    error_ = DosReadFault;
+    return false;
+  }
+  taken_ += static_cast<std::uint64_t>(got);
   if (got == 0) return false;
   block_.filled = static_cast<std::size_t>(got);
   block_.MarkLineEnds();

@@ -61,6 +61,11 @@ class TextReader {
   // it is. A failed read is kept for the next ReadLine to report.
   void SkipByteOrderMark();
 
+  // Reads at most bound bytes of a file from now on (it stays across Open): a file that goes on
+  // past them fails to read there (100), as a fault of the disk does. For a small file that a
+  // device which never ends (/dev/zero, say) could stand in for.
+  void ReadAtMost(std::uint64_t bound) { bound_ = bound; }
+
   int error() const { return error_; }
 
   // Closes; gives a DOS error number (103 when not open). ReadLine on a reader that is not
@@ -97,6 +102,8 @@ class TextReader {
   Block block_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
+  std::uint64_t bound_ = UINT64_MAX;
+  std::uint64_t taken_ = 0;  // bytes read since Open
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/ending_signals.h"
 #include "platform/host_internal.h"
 
 namespace platform::detail {
@@ -14,10 +15,15 @@ int WriteAll(int fd, const char* data, std::size_t size) {
       size -= static_cast<std::size_t>(put);
       continue;
     }
-    if (put < 0 && errno == EINTR) continue;
+    // Broken off by a signal that ends the run: the write waits no more (a stopped terminal
+    // would keep it waiting for ever), and the run goes its way out.
+    if (put < 0 && errno == EINTR) {
+      if (RecordedSignal() != 0) return EINTR;
+      continue;
+    }
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      if (poll(&ready, 1, -1) < 0 && errno == EINTR && RecordedSignal() != 0) return EINTR;
       continue;
     }
     return put < 0 ? errno : EIO;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -128,6 +129,16 @@ Started::Started(const std::string& program, const std::vector<std::string>& arg
     // open.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     signal(SIGPIPE, SIG_DFL);
+    // The signals that end a run act as from a terminal's shell, however the tests were
+    // started (a background job ignores INT and QUIT, nohup HUP): a test that wants one
+    // ignored says so in its shell setup.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int ends : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      signal(ends, SIG_DFL);
+      sigaddset(&ending, ends);
+    }
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
     for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
     std::vector<char*> raw;
     for (std::string& word : argv) raw.push_back(word.data());
@@ -159,6 +170,24 @@ RunResult Started::Wait() {
   result.errors = ReadFile(io_ / "err");
   result.maxResidentKiB = usage.ru_maxrss;
   return result;
+}
+
+RunResult Started::WaitAtMost(int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    // Looked at, not reaped: Wait takes the run's end and its resource use.
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid_) {
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return Wait();
 }
 
 bool FileLocksListed() { return access("/proc/locks", R_OK) == 0; }
@@ -210,6 +239,11 @@ std::string LinuxMshPath() { return KV_MSH_PATH; }
 std::string VettrixPath() { return ProgramPath("KV_TEST_VETTRIX", KV_VETTRIX_PATH); }
 std::string MshPath() { return ProgramPath("KV_TEST_MSH", KV_MSH_PATH); }
 std::string VettrixWithStopsPath() { return KV_VETTRIX_WITH_STOPS_PATH; }
+
+bool UnderEmulator() {
+  const char* emulator = std::getenv("KV_E2E_EMULATOR");
+  return emulator != nullptr && *emulator != '\0';
+}
 
 bool FakeTimeAvailable() { return system("command -v faketime >/dev/null 2>&1") == 0; }
 

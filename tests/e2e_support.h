@@ -55,6 +55,9 @@ class Started {
   int pid() const { return pid_; }
   // Waits for the end of the run.
   RunResult Wait();
+  // The same, for at most milliseconds: a run still going then is killed (SIGKILL, so that its
+  // exit code says 137), and a run that would wait for ever fails its test instead of hanging it.
+  RunResult WaitAtMost(int milliseconds);
 
  private:
   TempDir io_;
@@ -86,6 +89,11 @@ std::string LinuxVettrixPath();
 std::string LinuxMshPath();
 // vettrix with the steps of a repair's replace open to a test (KV_STOP_AT, see its source).
 std::string VettrixWithStopsPath();
+
+// True when the programs under test run under an emulator (KV_E2E_EMULATOR, see Run): a test
+// that starts a program by a command line of its own, or whose limits the emulator's own
+// memory would count in, skips.
+bool UnderEmulator();
 
 // True when faketime is installed.
 bool FakeTimeAvailable();

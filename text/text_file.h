@@ -16,6 +16,10 @@ constexpr std::uint8_t ModeRead = 1;
 constexpr std::uint8_t ModeRewrite = 2;
 constexpr std::uint8_t ModeAppend = 3;
 
+// The most of a file of settings (the configuration, "lastmon") that is read: what goes on past
+// it is no such file (a device that never ends, say), and its read fails (100).
+constexpr std::uint64_t SettingsFileBound = 16 * 1024 * 1024;
+
 // What NextLine read, by the numbers it gives on DOS.
 enum class LineRead : int {
   Failed = -1,  // NextLineOrFailure only
@@ -51,6 +55,9 @@ class TextFile {
   void SkipByteOrderMark() { reader_.SkipByteOrderMark(); }
   // The DOS number of the last failed read.
   int ReadError() const { return reader_.error(); }
+  // Reads at most bound bytes of the file: one that goes on past them fails to read there
+  // (100). Call it before the first read.
+  void ReadAtMost(std::uint64_t bound) { reader_.ReadAtMost(bound); }
   // Writes out what is buffered; a failure ends the run with the I/O code.
   void Flush();
 

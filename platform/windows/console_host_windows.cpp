@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/console_host.h"
@@ -66,22 +68,29 @@ bool WriteOut(std::string_view bytes) {
   return true;
 }
 
-std::string_view ShownForm(std::string_view text, std::string& scratch) {
+std::string_view ShownForm(std::string_view& text, std::span<char> room) {
   Output& output = TheOutput();
-  scratch.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // One character gives at most the rule in the code page or a CR LF: it is taken only while
+  // that much room is left.
+  const std::size_t most = std::max<std::size_t>(2, output.oemRule.size());
+  std::size_t used = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && used + most <= room.size(); ++i) {
     const char c = text[i];
     if (c == '\n' && !(i > 0 ? text[i - 1] == '\r' : output.afterCarriageReturn)) {
-      scratch.append("\r\n");
+      room[used++] = '\r';
+      room[used++] = '\n';
     } else if (c == kRule[0] && text.substr(i, kRule.size()) == kRule) {
-      scratch.append(output.oemRule);
+      std::memcpy(room.data() + used, output.oemRule.data(), output.oemRule.size());
+      used += output.oemRule.size();
       i += kRule.size() - 1;
     } else {
-      scratch.push_back(c);
+      room[used++] = c;
     }
   }
-  if (!text.empty()) output.afterCarriageReturn = text.back() == '\r';
-  return scratch;
+  if (i > 0) output.afterCarriageReturn = text[i - 1] == '\r';
+  text.remove_prefix(i);
+  return std::string_view(room.data(), used);
 }
 
 bool ClearWindowItself() {

@@ -50,4 +50,7 @@ int RecordedSignal() { return static_cast<int>(recorded); }
 
 void EndBySignal(int signal) { ExitProcess(static_cast<UINT>(128 + signal)); }
 
+// The control events come on a thread of the system's own, whatever the run's threads are.
+void WithEndingSignalsBlocked(void (*start)(void* context), void* context) { start(context); }
+
 }  // namespace platform
