@@ -8,10 +8,10 @@
 #include "checker/check_journal.h"
 #include "checker/file_check.h"
 #include "checker/scan.h"
-#include "platform/background_worker.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/run_end.h"
+#include "platform/worker_thread.h"
 #include "text/text_file.h"
 
 namespace checker {
@@ -31,7 +31,6 @@ struct AheadCheck {
   NameFit fit = NameFit::Whole;
   CheckOptions options;
   JournalQueue events{kJournalRoom};
-  std::string report;
   bool onThread = false;
 };
 
@@ -47,8 +46,12 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
     for (;;) {
       const text::LineRead got = text::NextLineOrFailure(baseFile, line, text::Comments::Skipped);
       if (got == text::LineRead::End || journal.Cancelled()) break;
-      if (got == text::LineRead::Failed)
-        platform::RuntimeError(baseFile.ReadError(), "reading", check.name);
+      if (got == text::LineRead::Failed) {
+        // The run ends here in the file's turn, with the report the main thread would give.
+        const int error = baseFile.ReadError();
+        journal.Ended(error, platform::RuntimeErrorLine(error, "reading", check.name).View());
+        return;
+      }
       before = fileCheck.State();
       // The version is the previous file's, which only the main thread knows in its turn.
       if (!fileCheck.CheckLineUnlessItNeedsCarriedVersion(line, baseFile.LineCount())) {
@@ -58,40 +61,32 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
       journal.LineDone();
       ++reads;
     }
-  } catch (const platform::RunEnd&) {
-    throw;
   } catch (...) {
     // Memory that cannot be had, say: the main thread meets it, or not, in the file's turn.
     journal.Stopped(reads, before);
     return;
   }
-  const int closed = baseFile.CloseGivingError();
-  if (closed != 0) platform::RuntimeError(closed, "closing", check.name);
+  if (const int closed = baseFile.CloseGivingError(); closed != 0) {
+    journal.Ended(closed, platform::RuntimeErrorLine(closed, "closing", check.name).View());
+    return;
+  }
   journal.Finished(baseFile.LineCount(), fileCheck.State());
 }
 
 // The check of one base file on its own thread, as ScanBaseFile checks it, with what it
 // would show and log going to its journal.
-int CheckAhead(void* context) {
-  AheadCheck& check = *static_cast<AheadCheck*>(context);
-  platform::KeepReportsOfThisThread(&check.report);
+void CheckAhead(AheadCheck& check) {
   try {
     CheckJournal journal(check.events);
-    try {
-      text::TextFile baseFile;
-      const bool opened = baseFile.ReopenForReading(check.name) == platform::DosOk;
-      journal.Opened(opened);
-      if (opened) CheckLinesAhead(check, journal, baseFile);
-    } catch (const platform::RunEnd& end) {
-      journal.Ended(end.exitCode, check.report);
-    }
+    text::TextFile baseFile;
+    const bool opened = baseFile.ReopenForReading(check.name) == platform::DosOk;
+    journal.Opened(opened);
+    if (opened) CheckLinesAhead(check, journal, baseFile);
   } catch (...) {
     // Not even the journal could be had: the queue, closed, tells the main thread that the
     // file was not opened here, and it checks the file itself.
   }
-  platform::KeepReportsOfThisThread(nullptr);
   check.events.Close();
-  return 0;
 }
 
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
@@ -141,14 +136,12 @@ class AheadChecks {
   explicit AheadChecks(unsigned count)
       : count_(count),
         checks_(std::make_unique<AheadCheck[]>(count)),
-        workers_(std::make_unique<platform::BackgroundWorker[]>(count)) {}
+        workers_(std::make_unique<std::jthread[]>(count)) {}
   AheadChecks(const AheadChecks&) = delete;
   AheadChecks& operator=(const AheadChecks&) = delete;
+  // The threads are joined as workers_ goes, before the checks they use.
   ~AheadChecks() {
-    for (unsigned slot = 0; slot < count_; ++slot) {
-      checks_[slot].events.Cancel();
-    }
-    for (unsigned slot = 0; slot < count_; ++slot) workers_[slot].Wait();
+    for (unsigned slot = 0; slot < count_; ++slot) checks_[slot].events.Cancel();
   }
 
   AheadCheck& Check(unsigned slot) { return checks_[slot]; }
@@ -159,16 +152,18 @@ class AheadChecks {
     check.fit = fit;
     check.options = options;
     check.events.Reset();
-    check.report.clear();
-    check.onThread = workers_[slot].StartOnThread(CheckAhead, &check);
+    workers_[slot] = platform::StartWorkerThread([&check] { CheckAhead(check); });
+    check.onThread = workers_[slot].joinable();
   }
 
-  void Wait(unsigned slot) { workers_[slot].Wait(); }
+  void Wait(unsigned slot) {
+    if (workers_[slot].joinable()) workers_[slot].join();
+  }
 
  private:
   unsigned count_;
   std::unique_ptr<AheadCheck[]> checks_;
-  std::unique_ptr<platform::BackgroundWorker[]> workers_;
+  std::unique_ptr<std::jthread[]> workers_;
 };
 
 }  // namespace

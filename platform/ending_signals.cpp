@@ -103,18 +103,20 @@ void EndBySignal(int signal) {
   _exit(128 + signal);  // a signal that the process may not die of (never for these four)
 }
 
-void WithEndingSignalsBlocked(void (*start)(void* context), void* context) {
+struct EndingSignalsBlockedHere::Mask {
+  sigset_t signals;
+};
+
+EndingSignalsBlockedHere::EndingSignalsBlockedHere() : before_(std::make_unique<Mask>()) {
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int signal : kEndingSignals) sigaddset(&blocked, signal);
   sigaddset(&blocked, kWakeSignal);
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  struct MaskBack {
-    const sigset_t& mask;
-    ~MaskBack() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
-  } back{before};
-  start(context);
+  pthread_sigmask(SIG_BLOCK, &blocked, &before_->signals);
+}
+
+EndingSignalsBlockedHere::~EndingSignalsBlockedHere() {
+  pthread_sigmask(SIG_SETMASK, &before_->signals, nullptr);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 // a key: they are then only recorded, and the run ends by the signal once its files are safe
 // (and the terminal is as it was).
 
+#include <memory>
+
 namespace platform {
 
 // While one lives, the ending signals are recorded instead of acted on, on the main thread
@@ -29,9 +31,19 @@ int RecordedSignal();
 // number in a shell).
 [[noreturn]] void EndBySignal(int signal);
 
-// Runs start(context) with the ending signals (and the one that breaks waits off) blocked on
-// this thread, so that a thread started there is born with them blocked and they come to the
-// main thread alone; the mask comes back after, also when start throws.
-void WithEndingSignalsBlocked(void (*start)(void* context), void* context);
+// While one lives, the ending signals (and the one that breaks waits off) are blocked on this
+// thread, so that a thread started then is born with them blocked and they come to the main
+// thread alone; when it goes, the thread's mask is as it was.
+class EndingSignalsBlockedHere {
+ public:
+  EndingSignalsBlockedHere();
+  ~EndingSignalsBlockedHere();
+  EndingSignalsBlockedHere(const EndingSignalsBlockedHere&) = delete;
+  EndingSignalsBlockedHere& operator=(const EndingSignalsBlockedHere&) = delete;
+
+ private:
+  struct Mask;                    // the host's signal mask
+  std::unique_ptr<Mask> before_;  // the thread's, before
+};
 
 }  // namespace platform

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/background_worker.h"
 #include "platform/host_internal.h"
 #include "platform/test_support.h"
+#include "platform/worker_thread.h"
 
 namespace platform {
 namespace {
@@ -24,14 +24,10 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // seconds. The watchdog's thread is born with the signals blocked, so that they come to the
 // child's main thread, as in a run.
 void EndAfterFiveSeconds() {
-  WithEndingSignalsBlocked(
-      [](void*) {
-        std::thread([] {
-          std::this_thread::sleep_for(std::chrono::seconds(5));
-          _exit(97);
-        }).detach();
-      },
-      nullptr);
+  StartWorkerThread([] {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    _exit(97);
+  }).detach();
 }
 
 TEST(EndingSignalsHeld, RecordsASignalAndLeavesOneIgnoredAtTheStartIgnored) {
@@ -87,21 +83,19 @@ TEST(EndingSignalsHeld, AWaitBegunAfterTheSignalCameIsBrokenOffWithinASecond) {
   }
 }
 
-TEST(WithEndingSignalsBlocked, AWorkersThreadIsBornWithThemBlockedAndTheStartersMaskComesBack) {
+TEST(StartWorkerThread, AWorkersThreadIsBornWithThemBlockedAndTheStartersMaskComesBack) {
   const int code = RunInChild([] {
-    BackgroundWorker worker;
-    const bool started = worker.StartOnThread(
-        [](void*) {
-          sigset_t mask;
-          pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-          for (const int signal : kEndingSignals) {
-            if (sigismember(&mask, signal) != 1) return signal;
-          }
-          return 0;
-        },
-        nullptr);
-    if (!started) return 77;
-    const int unblocked = worker.Wait();
+    int unblocked = -1;
+    std::jthread worker = StartWorkerThread([&unblocked] {
+      sigset_t mask;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      unblocked = 0;
+      for (const int signal : kEndingSignals) {
+        if (sigismember(&mask, signal) != 1) unblocked = signal;
+      }
+    });
+    if (!worker.joinable()) return 77;
+    worker.join();
     if (unblocked != 0) return unblocked;
     sigset_t mine;
     pthread_sigmask(SIG_BLOCK, nullptr, &mine);

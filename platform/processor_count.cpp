@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/background_worker.h"
+#include "platform/worker_thread.h"
 
 namespace platform {
 

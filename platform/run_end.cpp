@@ -19,11 +19,6 @@ void EndProgram(int exitCode) { throw RunEnd{exitCode}; }
 
 namespace {
 
-constinit thread_local std::string* keptReport = nullptr;
-
-// A report line: the words, the operation and a name, which is a text of at most 255 bytes.
-constexpr std::size_t kReportRoom = 512;
-
 // Memory put aside while a run goes on, and given back when memory first cannot be had: where
 // none at all is left, the C++ run time cannot even make the exception that ends the run, and
 // would abort it. With this back, the exceptions and the way out (the files put right, the
@@ -68,37 +63,33 @@ int ReportHeapOverflow() {
 
 }  // namespace
 
-void RuntimeError(int code, std::string_view operation, std::string_view name) {
-  // The line is made in place: the report of memory that cannot be had must need none.
-  char line[kReportRoom];
-  std::size_t used = 0;
-  const auto put = [&](std::string_view part) {
-    const std::size_t length = std::min(part.size(), sizeof line - used);
-    std::memcpy(line + used, part.data(), length);
-    used += length;
-  };
-  put("Runtime error ");
+RuntimeErrorLine::RuntimeErrorLine(int code, std::string_view operation, std::string_view name) {
+  Put("Runtime error ");
   char number[16];
-  put(std::string_view(number, std::to_chars(number, number + sizeof number, code).ptr - number));
+  Put(std::string_view(number, std::to_chars(number, number + sizeof number, code).ptr - number));
   if (!operation.empty()) {
-    put(" ");
-    put(operation);
+    Put(" ");
+    Put(operation);
   }
   if (!name.empty()) {
-    put(" ");
-    put(name);
+    Put(" ");
+    Put(name);
   }
-  if (keptReport != nullptr) {
-    keptReport->assign(line, used);
-    throw RunEnd{code};
-  }
+}
+
+void RuntimeErrorLine::Put(std::string_view part) {
+  const std::size_t length = std::min(part.size(), sizeof line_ - used_);
+  std::memcpy(line_ + used_, part.data(), length);
+  used_ += length;
+}
+
+void RuntimeError(int code, std::string_view operation, std::string_view name) {
   // After an ending signal a failure is its doing (a wait it broke off), and not reported:
   // the run ends by the signal.
   if (RecordedSignal() != 0) throw RunEnd{code};
-  ReportAndEnd(std::string_view(line, used), code);
+  const RuntimeErrorLine line(code, operation, name);
+  ReportAndEnd(line.View(), code);
 }
-
-void KeepReportsOfThisThread(std::string* report) { keptReport = report; }
 
 void ReportAndEnd(std::string_view reportLine, int exitCode) {
   if (!reportLine.empty()) {

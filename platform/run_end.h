@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,18 +16,29 @@ struct RunEnd {
 // Throws RunEnd{exitCode}.
 [[noreturn]] void EndProgram(int exitCode);
 
-// The run-time error report for a failure that no caller tests: writes one console line
-// "Runtime error <code> <operation> <name>" and ends the run with the code as exit code. Once
-// an ending signal has been recorded the line is left out (the run ends by the signal).
-// operation is a short verb phrase such as "reading" or "writing".
+// The line of a run-time error report, "Runtime error <code> <operation> <name>" (operation a
+// short verb phrase such as "reading" or "writing"; either may be empty and is then left out
+// with its blank), made in place: the report of memory that cannot be had needs no memory.
+class RuntimeErrorLine {
+ public:
+  RuntimeErrorLine(int code, std::string_view operation, std::string_view name);
+  std::string_view View() const { return std::string_view(line_, used_); }
+
+ private:
+  void Put(std::string_view part);
+
+  char line_[512];  // the words, the operation, and a name of at most 255 bytes
+  std::size_t used_ = 0;
+};
+
+// The run-time error report for a failure that no caller tests: writes its line as one console
+// line and ends the run with the code as exit code. Once an ending signal has been recorded
+// the line is left out (the run ends by the signal). On the main thread only; a thread that
+// checks ahead hands the line of its report to the main thread instead.
 [[noreturn]] void RuntimeError(int code, std::string_view operation, std::string_view name);
 
-// A thread that works ahead of the main one writes nothing to the console: while it has set
-// a place for its reports (nullptr ends that), RuntimeError keeps its report line there
-// instead and throws as ever, and the main thread shows the report in its turn.
-void KeepReportsOfThisThread(std::string* report);
 // Writes reportLine as one console line (nothing when it is empty) and ends the run with
-// exitCode: a kept report, shown in its turn.
+// exitCode: a report handed over by a thread that checked ahead, shown in its turn.
 [[noreturn]] void ReportAndEnd(std::string_view reportLine, int exitCode);
 
 // Runs body(), catching RunEnd; flushes the console and gives the exit code (0 when body returns).

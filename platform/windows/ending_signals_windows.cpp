@@ -51,6 +51,9 @@ int RecordedSignal() { return static_cast<int>(recorded); }
 void EndBySignal(int signal) { ExitProcess(static_cast<UINT>(128 + signal)); }
 
 // The control events come on a thread of the system's own, whatever the run's threads are.
-void WithEndingSignalsBlocked(void (*start)(void* context), void* context) { start(context); }
+// Console control events come on a thread of their own on Windows: no thread blocks them.
+struct EndingSignalsBlockedHere::Mask {};
+EndingSignalsBlockedHere::EndingSignalsBlockedHere() = default;
+EndingSignalsBlockedHere::~EndingSignalsBlockedHere() = default;
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/background_worker.h"
+#include "platform/worker_thread.h"
 
 namespace platform {
 

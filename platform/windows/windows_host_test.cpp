@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/background_worker.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -22,6 +21,7 @@
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
 #include "platform/windows/windows_internal.h"
+#include "platform/worker_thread.h"
 
 // The Windows host on the real file system, in a fresh directory per test: what the POSIX
 // host's tests check there that Windows gives in its own way (letter case, the read-only
