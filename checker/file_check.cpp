@@ -13,7 +13,11 @@ constexpr std::string_view SessionMark = "------";
 
 FileCheck::FileCheck(std::string_view fileName, const CheckOptions& options, CheckSink& sink,
                      const CheckState& state)
-    : fileName_(fileName), options_(options), sink_(sink), state_(state) {
+    : fileName_(fileName),
+      sink_(sink),
+      context_{state.writerVersion, state.lastSessionDay, options},
+      counts_(state.counts),
+      versionSet_(state.versionSet) {
   // Base file lines are split at the start delimiters, and their fields keep their quotes.
   rules_.SetKeepQuotes(true);
 }
@@ -34,20 +38,20 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
   const text::FieldSplit split = text::SplitFields(line, true, rules_);
   if (split.LastFieldIndex() < 0) return true;
   const bool sessionLine = split.Fields(0) == SessionMark;
-  if (!sessionLine && !state_.versionSet && carried == CarriedVersion::Refused) return false;
+  if (!sessionLine && !versionSet_ && carried == CarriedVersion::Refused) return false;
 
   sink_.Totals(Counts(lineNumber));
-  const RecordContext context{state_.writerVersion, state_.lastSessionDay, options_};
   if (sessionLine) {
-    const SessionVerdict verdict = CheckSessionLine(split, context);
+    const SessionVerdict verdict = CheckSessionLine(split, context_);
     LogFindings(verdict.findings, split, line, lineNumber);
-    state_.lastSessionDay = verdict.context.lastSessionDay;
-    state_.writerVersion = verdict.context.writerVersion;
-    state_.versionSet = true;
-    ++state_.counts.sessions;
+    context_ = verdict.context;
+    versionSet_ = true;
+    ++counts_.sessions;
   } else {
-    ++state_.counts.files;
-    LogFindings(CheckFileLine(split, context), split, line, lineNumber);
+    ++counts_.files;
+    const Findings findings = CheckFileLine(split, context_);
+    // Most lines hold no fault.
+    if (findings.size() != 0) LogFindings(findings, split, line, lineNumber);
   }
   return true;
 }
@@ -61,12 +65,12 @@ void FileCheck::LogFindings(const Findings& findings, const text::FieldSplit& sp
     sink_.LogFault(
         FaultEntry(finding.message, fileName_, lineNumber, finding.field, field, line.View()),
         fileName_, lineNumber);
-    ++state_.counts.errors;
+    ++counts_.errors;
   }
 }
 
 FileCounts FileCheck::Counts(std::int32_t lineCount) const {
-  FileCounts counts = state_.counts;
+  FileCounts counts = counts_;
   counts.lines = lineCount;
   return counts;
 }

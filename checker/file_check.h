@@ -64,8 +64,10 @@ class FileCheck {
 
   // The counts, the lines counted being lineCount (the lines read from the file so far).
   FileCounts Counts(std::int32_t lineCount) const;
-  const CheckState& State() const { return state_; }
-  std::uint16_t WriterVersion() const { return state_.writerVersion; }
+  CheckState State() const {
+    return CheckState{counts_, context_.lastSessionDay, context_.writerVersion, versionSet_};
+  }
+  std::uint16_t WriterVersion() const { return context_.writerVersion; }
 
  private:
   enum class CarriedVersion { Read, Refused };
@@ -74,9 +76,12 @@ class FileCheck {
                    std::int32_t lineNumber);
 
   text::Text fileName_;
-  CheckOptions options_;
   CheckSink& sink_;
-  CheckState state_;
+  // What the record checks read (handed to them as it stands, with no copy per line), and the
+  // rest of the check's state.
+  RecordContext context_;
+  FileCounts counts_;
+  bool versionSet_ = false;
   text::SplitRules rules_;
 };
 
