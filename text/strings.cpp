@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 namespace text {
 
@@ -168,24 +167,7 @@ Text PadWithChar(std::string_view text, char c, std::size_t width) {
 
 Text PadRight(std::string_view text, std::size_t width) { return PadWithChar(text, ' ', width); }
 
-HeapText TextToHeap(std::string_view text) {
-  const std::size_t length = std::min(text.size(), MaxTextLength);
-  HeapText block = new (std::nothrow) unsigned char[length + 1];
-  if (block == nullptr) return nullptr;
-  block[0] = static_cast<unsigned char>(length);
-  detail::CopyChars(reinterpret_cast<char*>(block + 1), text.data(), length);
-  return block;
-}
-
-Text TextFromHeap(HeapText handle) {
-  if (handle == nullptr) return Text();
-  return Text(std::string_view(reinterpret_cast<const char*>(handle + 1), handle[0]));
-}
-
-void FreeHeapText(HeapText handle) { delete[] handle; }
-
 unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
-unsigned char LowerChar(unsigned char c) { return kLowerTable[c]; }
 Text UpperText(std::string_view text) { return MapText(text, kUpperTable); }
 Text LowerText(std::string_view text) { return MapText(text, kLowerTable); }
 

@@ -7,7 +7,7 @@
 #include "text/text.h"
 
 // Small text operations shared by both programs: numbers read from and written to text,
-// filling to a width, heap copies of texts, and code page 437 case.
+// filling to a width, and code page 437 case.
 
 namespace text {
 
@@ -28,20 +28,9 @@ Text LongToText(std::int32_t value);
 Text PadWithChar(std::string_view text, char c, std::size_t width);
 Text PadRight(std::string_view text, std::size_t width);
 
-// Heap texts: a block of length + 1 bytes holding a length-prefixed text. The handle may be
-// none (nullptr).
-using HeapText = unsigned char*;
-// A new heap text holding text; none when memory is short.
-HeapText TextToHeap(std::string_view text);
-// The text held; the empty text for none.
-Text TextFromHeap(HeapText handle);
-// Frees the heap text; nothing for none.
-void FreeHeapText(HeapText handle);
-
 // Code page 437 case by the fixed tables (accented letters without a capital form fold to the
 // plain capital letter).
 unsigned char UpperChar(unsigned char c);
-unsigned char LowerChar(unsigned char c);
 Text UpperText(std::string_view text);
 Text LowerText(std::string_view text);
 

@@ -162,29 +162,6 @@ TEST(PadWithChar, FillsToTheWidthAndNeverCuts) {
   EXPECT_EQ(PadWithChar("x", '-', 1000).Length(), 255u);
 }
 
-TEST(HeapText, HoldsALengthPrefixedCopy) {
-  HeapText empty = TextToHeap("");
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty[0], 0);
-  EXPECT_EQ(TextFromHeap(empty), "");
-  FreeHeapText(empty);
-
-  HeapText word = TextToHeap("a;b");
-  ASSERT_NE(word, nullptr);
-  EXPECT_EQ(word[0], 3);
-  EXPECT_EQ(TextFromHeap(word), "a;b");
-  FreeHeapText(word);
-
-  const std::string longText(300, 'q');
-  HeapText cut = TextToHeap(longText);
-  ASSERT_NE(cut, nullptr);
-  EXPECT_EQ(TextFromHeap(cut), longText.substr(0, 255));
-  FreeHeapText(cut);
-
-  EXPECT_EQ(TextFromHeap(nullptr), "");
-  FreeHeapText(nullptr);
-}
-
 // Code page 437 case, every code of both tables.
 TEST(CaseTables, MapEveryCode) {
   const std::map<int, int> upperAccented = {
@@ -207,7 +184,8 @@ TEST(CaseTables, MapEveryCode) {
     if (c >= 'A' && c <= 'Z') lower = c + 32;
     if (auto it = lowerAccented.find(c); it != lowerAccented.end()) lower = it->second;
     EXPECT_EQ(UpperChar(static_cast<unsigned char>(c)), upper);
-    EXPECT_EQ(LowerChar(static_cast<unsigned char>(c)), lower);
+    EXPECT_EQ(LowerText(std::string(1, static_cast<char>(c))).View(),
+              std::string(1, static_cast<char>(lower)));
   }
 }
 

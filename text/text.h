@@ -51,14 +51,6 @@ inline void CopyChars(char* to, const char* from, std::size_t n) {
 class Text {
  public:
   Text() { bytes_[0] = 0; }
-  // A text made before the program runs, such as the start value of a setting that every
-  // thread holds a copy of: every byte is set, which lets the compiler build it in advance.
-  struct Constant {};
-  constexpr Text(Constant, std::string_view chars) : bytes_{} {
-    const std::size_t n = chars.size() < MaxTextLength ? chars.size() : MaxTextLength;
-    for (std::size_t i = 0; i < n; ++i) bytes_[1 + i] = chars[i];
-    bytes_[0] = static_cast<char>(n);
-  }
   Text(std::string_view chars) { Assign(chars); }  // NOLINT: texts are made from literals
   Text(const char* chars) : Text(std::string_view(chars)) {}
   Text(const std::string& chars) : Text(std::string_view(chars)) {}

@@ -374,7 +374,7 @@ TEST_F(WindowsHostTest, TheConsoleWritesCrLfAndTheOemRule) {
   console::Start();
   console::WriteLine("\u2500\u2500 box");
   console::Write("a\r\nb");
-  console::MoveToColumn1();
+  console::Write("\r");
   console::WriteLine("c");
   console::ClearWindow();  // a file is not cleared
   console::Flush();
