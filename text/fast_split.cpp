@@ -155,7 +155,7 @@ KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, st
   char* const upper = writer.Chars();
   std::uint16_t* const ends = writer.Ends();
   const std::size_t end = line.size();
-  detail::CopyChars(copy, line.data(), end);
+  if (end != 0) std::memcpy(copy, line.data(), end);
   std::memset(copy + end, 0, 16);
 
   // The compare vectors past the last delimiter repeat the first one: the blocks are compared
@@ -207,7 +207,7 @@ KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, st
       const std::size_t open = NextBit(bits.quotes, at);
       if (open >= end) break;
       const std::size_t close = std::min(NextBit(bits.quotes, open + 1), end);
-      detail::CopyChars(upper + open + 1, copy + open + 1, close - open - 1);
+      std::memcpy(upper + open + 1, copy + open + 1, close - open - 1);
       if (close >= end) break;
       at = close + 1;
     }
