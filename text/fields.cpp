@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace text {
 
 namespace {
@@ -103,9 +105,7 @@ Text AddTrailingBackslash(std::string_view text) {
 
 Text UpperAsciiText(std::string_view text) {
   Text result(text);
-  for (std::size_t i = 0; i < result.Length(); ++i) {
-    if (result[i] >= 'a' && result[i] <= 'z') result[i] = static_cast<char>(result[i] - 32);
-  }
+  for (std::size_t i = 0; i < result.Length(); ++i) result[i] = platform::UpperAscii(result[i]);
   return result;
 }
 

@@ -21,6 +21,15 @@ bool TextToLong(std::string_view text, std::int32_t& value);
 bool TextToInt16(std::string_view text, std::int16_t& value);
 bool TextToWord16(std::string_view text, std::uint16_t& value);
 
+// What a number beyond 32 bits is: Refused, as the readers above refuse it (a record's
+// numbers must fit their fields), or Wrapped, taken modulo 2^32 while it is read (a date or
+// time picture's field keeps the low 16 bits of the number as written, however many digits it
+// has, and those survive the wrap).
+enum class Overflow { Refused, Wrapped };
+// The one reader behind them all: TextToLong's rules, with overflow deciding what a number
+// beyond 32 bits gives.
+bool ReadNumber(std::string_view text, Overflow overflow, std::int32_t& value);
+
 // The decimal text of value: "-" for a negative value, no blanks, no leading zeros.
 Text LongToText(std::int32_t value);
 

@@ -134,6 +134,41 @@ TEST(TextToInt16, KeepsTheLow16BitsWithoutARangeCheck) {
   }
 }
 
+TEST(ReadNumber, RefusesOrWrapsANumberBeyond32Bits) {
+  const struct {
+    std::string input;
+    bool refusedOk;
+    std::int32_t refused;  // the value, or the failure position
+    bool wrappedOk;
+    std::int32_t wrapped;
+  } cases[] = {
+      {"123", true, 123, true, 123},
+      {" -$10 ", true, -16, true, -16},
+      {"2147483648", false, 10, true, INT32_MIN},
+      {"-2147483649", false, 11, true, INT32_MAX},
+      {"99999999999", false, 10, true, 1215752191},
+      {"-4294967297", false, 11, true, -1},
+      // Past 64 bits as well: the low 32 bits stay those of the number as written.
+      {"99999999999999999999", false, 10, true, 1661992959},
+      {"1000000000000000000000000000000", false, 11, true, 1073741824},
+      {"$100000000", false, 10, true, 0},
+      {"$123456789", false, 10, true, 591751049},
+      // Every other rule is the same for both.
+      {"12x", false, 3, false, 3},
+      {"99999999999x", false, 10, false, 12},
+      {"", false, 1, false, 1},
+      {"-$", false, 3, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
+    std::int32_t value = 0;
+    EXPECT_EQ(ReadNumber(c.input, Overflow::Refused, value), c.refusedOk);
+    EXPECT_EQ(value, c.refused);
+    EXPECT_EQ(ReadNumber(c.input, Overflow::Wrapped, value), c.wrappedOk);
+    EXPECT_EQ(value, c.wrapped);
+  }
+}
+
 TEST(LongToText, WritesDecimalWithoutBlanksOrLeadingZeros) {
   const struct {
     std::int32_t value;

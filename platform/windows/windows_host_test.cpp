@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/background_worker.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -207,7 +208,7 @@ DirectoryLock::Outcome TakeElsewhere(const std::string& directory, LockKind kind
 TEST_F(WindowsHostTest, TheDirectoryLockKeepsASecondRunOut) {
   using Outcome = DirectoryLock::Outcome;
   std::string upper = dir_;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (char& c : upper) c = UpperAscii(c);
   {
     DirectoryLock changing;
     ASSERT_EQ(changing.Take(dir_, LockKind::Exclusive), Outcome::Held);
