@@ -134,22 +134,13 @@ std::size_t WritePlaces(std::uint64_t bits, std::size_t from, std::uint16_t* out
   return count;
 }
 
-// Built twice on x86-64: for the processors of the last decade (bit counts and searches in
-// one instruction each) and for any; the loader picks the one this processor runs. Only ELF
-// loaders can pick (ifunc): Windows programs take the one for any.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
-#define KV_PIECES_CLONES [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]]
-#else
-#define KV_PIECES_CLONES
-#endif
-
 // The split of a line of up to 256 characters whose fields are whole pieces of it: quotes
 // kept in the fields (quotesCount), or no quote in the line, and no quote among the
 // delimiters. The pieces stand where they are in the split's copy of the line (the fields in
 // its upper-cased copy, when kUpper).
 template <bool kUpper>
-KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, std::string_view line,
-                                  bool quotesCount) {
+void SplitPieces(FieldSplit& split, const DelimiterSet& set, std::string_view line,
+                 bool quotesCount) {
   SplitWriter writer(split);
   char* const copy = writer.Chars() + SplitWriter::kLineAt;
   char* const upper = writer.Chars();
