@@ -13,14 +13,19 @@
 #                              Windows programs, under wine
 #   make package-windows       a zip of the Windows programs, README, LICENSE and manual pages
 # Only make test and make test-windows build the tests, and so need GoogleTest.
+# WERROR=1 with any target: every compiler warning is an error, as CI builds.
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
+# override: these add to CMAKE_FLAGS given on the command line too.
 ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
-CMAKE_FLAGS += -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+override CMAKE_FLAGS += -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+ifeq ($(WERROR),1)
+override CMAKE_FLAGS += -DWERROR=ON
 endif
 FUZZ_SECONDS ?= 60
 PACKAGE_BUILD ?= build-package

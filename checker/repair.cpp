@@ -80,15 +80,6 @@ void NullDescriptionFilter::EndWithoutLineEnd(std::string& out) {
   heldQuote_ = false;
 }
 
-std::string RepairedLine(std::string_view wholeLine, std::string_view replacement) {
-  NullDescriptionFilter filter{std::string(replacement)};
-  std::string out;
-  filter.Piece(wholeLine, out);
-  filter.EndOfLine(out);
-  out.resize(out.size() - 2);
-  return out;
-}
-
 void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
                        std::string_view nullDescText, platform::DirectoryHold hold) {
   baseName_ = baseFileName;

@@ -47,9 +47,6 @@ class NullDescriptionFilter {
   bool heldQuote_ = false;
 };
 
-// The whole line as the repair writes it, without its line end.
-std::string RepairedLine(std::string_view wholeLine, std::string_view replacement);
-
 // One base file's repair, from the moment the base file has been opened for reading until the
 // copy has taken its place. While it is under way the ending signals are held: they end the
 // run at the next piece of a line, once the copy and the temporary name are gone again.

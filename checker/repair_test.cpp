@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace checker {
 namespace {
 
@@ -26,43 +28,45 @@ TEST(ChangeExtension, ReplacesTheExtensionOfTheLastComponentOnly) {
   }
 }
 
-TEST(RepairedLine, ReplacesTheFirstEmptyQuotesOfARecordAndLeavesCommentsAlone) {
-  struct Case {
-    const char* line;
-    const char* expected;
-  } cases[] = {
-      {R"(XYZ a.zip "" 1 2:3/4 2:3/4 "")", R"(XYZ a.zip "No Desc" 1 2:3/4 2:3/4 "")"},
-      {R"(XYZ a.zip "x" 1 2:3/4 2:3/4)", R"(XYZ a.zip "x" 1 2:3/4 2:3/4)"},
-      {R"(; note "" kept)", R"(; note "" kept)"},
-      {R"( ; "" not a comment)", R"( ; "No Desc" not a comment)"},
-      {R"(""")", R"("No Desc"")"},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
+// Lines as the repair writes them: the first empty quotes of a record replaced, a comment
+// (first character ";") as it is.
+struct RepairCase {
+  std::string line;
+  std::string repaired;
+};
+const RepairCase kRepairCases[] = {
+    {R"(XYZ a.zip "" 1 2:3/4 2:3/4 "")", R"(XYZ a.zip "No Desc" 1 2:3/4 2:3/4 "")"},
+    {R"(XYZ a.zip "x" 1 2:3/4 2:3/4)", R"(XYZ a.zip "x" 1 2:3/4 2:3/4)"},
+    {R"(XYZ a.zip "x" 1 "y" 2:3/4)", R"(XYZ a.zip "x" 1 "y" 2:3/4)"},
+    {R"(; note "" kept)", R"(; note "" kept)"},
+    {R"( ; "" not a comment)", R"( ; "No Desc" not a comment)"},
+    {R"(""")", R"("No Desc"")"},
+    {R"(a"b"")", R"(a"b"No Desc")"},
+    {R"("")", R"("No Desc")"},
+    {"\"", "\""},
+    {"", ""},
+    // Lines are not cut at 255 bytes: the repaired base file keeps them whole.
+    {"A b.zip \"\" " + std::string(300, 'x'), "A b.zip \"No Desc\" " + std::string(300, 'x')},
+};
+
+TEST(NullDescriptionFilter, ReplacesTheFirstEmptyQuotesOfARecordAndLeavesCommentsAlone) {
+  for (const RepairCase& c : kRepairCases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(RepairedLine(c.line, "\"No Desc\""), c.expected);
+    NullDescriptionFilter filter{"\"No Desc\""};
+    std::string out;
+    filter.Piece(c.line, out);
+    filter.EndOfLine(out);
+    EXPECT_EQ(out, c.repaired + "\r\n");
+    EXPECT_TRUE(filter.AtLineStart());
   }
-  // Lines are not cut at 255 bytes: the repaired base file keeps them whole.
-  std::string longLine = "A b.zip \"\" " + std::string(300, 'x');
-  EXPECT_EQ(RepairedLine(longLine, "\"No Desc\""), "A b.zip \"No Desc\" " + std::string(300, 'x'));
 }
 
 TEST(NullDescriptionFilter, GivesTheSameLinesWhereverThePiecesOfALineEnd) {
   // Every way of cutting each line into three pieces (empty ones included) gives the line
   // repaired as a whole.
-  const char* lines[] = {
-      R"(XYZ a.zip "" 1 2:3/4 2:3/4 "")",
-      R"(XYZ a.zip "x" 1 "y" 2:3/4)",
-      R"(; note "" kept)",
-      R"(""")",
-      R"(a"b"")",
-      R"("")",
-      "\"",
-      "",
-  };
-  for (const char* text : lines) {
-    const std::string line(text);
-    const std::string expected = RepairedLine(line, "\"No Desc\"") + "\r\n";
+  for (const RepairCase& c : kRepairCases) {
+    const std::string& line = c.line;
+    if (line.size() > 40) continue;  // the long line's cuts say nothing more
     for (std::size_t first = 0; first <= line.size(); ++first) {
       for (std::size_t second = first; second <= line.size(); ++second) {
         SCOPED_TRACE(line + " cut at " + std::to_string(first) + ", " + std::to_string(second));
@@ -72,7 +76,7 @@ TEST(NullDescriptionFilter, GivesTheSameLinesWhereverThePiecesOfALineEnd) {
         filter.Piece(line.substr(first, second - first), out);
         filter.Piece(line.substr(second), out);
         filter.EndOfLine(out);
-        ASSERT_EQ(out, expected);
+        ASSERT_EQ(out, c.repaired + "\r\n");
       }
     }
   }

@@ -8,7 +8,6 @@
 
 #include "checker/settings.h"
 #include "checker/test_support.h"
-#include "text/strings.h"
 #include "text/text_file.h"
 
 namespace checker {
@@ -34,18 +33,54 @@ TEST(TotalsLine, NumbersArePaddedToSixAndNeverCut) {
   EXPECT_EQ(TotalsLine(1, 2, 3, 4).View().size(), 64u);
 }
 
-TEST(TotalsLine, WritesEveryNumberAsLongToTextDoes) {
-  // The digits are placed by a digit count: try each side of every power of ten.
-  std::int64_t power = 1;
-  for (int digits = 1; digits <= 10; ++digits, power *= 10) {
-    for (std::int64_t wide : {power - 1, power, power + 1, -power, -power + 1, -power - 1}) {
-      if (wide > INT32_MAX || wide < INT32_MIN) continue;
-      const auto count = static_cast<std::int32_t>(wide);
-      SCOPED_TRACE(count);
-      const std::string number = text::PadRight(text::LongToText(count), 6).Str();
-      EXPECT_EQ(TotalsLine(count, 7, count, 0).View(),
-                " Lines : " + number + " Sessions : 7      Files : " + number + " Errors : 0     ");
-    }
+TEST(TotalsLine, WritesEveryNumberInDecimalPaddedToSix) {
+  // The digits are placed by a digit count: each side of every power of ten, both signs.
+  const struct {
+    std::int32_t count;
+    const char* written;
+  } cases[] = {
+      {0, "0     "},
+      {1, "1     "},
+      {9, "9     "},
+      {10, "10    "},
+      {11, "11    "},
+      {99, "99    "},
+      {100, "100   "},
+      {999, "999   "},
+      {1000, "1000  "},
+      {9999, "9999  "},
+      {10000, "10000 "},
+      {99999, "99999 "},
+      {100000, "100000"},
+      {100001, "100001"},
+      {999999, "999999"},
+      {1000000, "1000000"},
+      {9999999, "9999999"},
+      {10000000, "10000000"},
+      {99999999, "99999999"},
+      {100000000, "100000000"},
+      {999999999, "999999999"},
+      {1000000000, "1000000000"},
+      {1000000001, "1000000001"},
+      {2147483647, "2147483647"},
+      {-1, "-1    "},
+      {-9, "-9    "},
+      {-10, "-10   "},
+      {-99, "-99   "},
+      {-100, "-100  "},
+      {-9999, "-9999 "},
+      {-10000, "-10000"},
+      {-99999, "-99999"},
+      {-100000, "-100000"},
+      {-999999999, "-999999999"},
+      {-1000000000, "-1000000000"},
+      {-2147483647 - 1, "-2147483648"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(TotalsLine(c.count, 7, c.count, 0).View(),
+              std::string(" Lines : ") + c.written + " Sessions : 7      Files : " + c.written +
+                  " Errors : 0     ");
   }
 }
 

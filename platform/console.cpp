@@ -192,8 +192,6 @@ void HoldBack(std::string_view text) {
 
 bool DropHeldBack() { return std::exchange(TheConsole().held, false); }
 
-void MoveToColumn1() { Write("\r"); }
-
 void Flush() {
   Console& console = TheConsole();
   // What is held back is not written yet: a flush leaves it held.

@@ -64,9 +64,6 @@ void HoldBack(std::string_view text);
 // since HoldBack.
 bool DropHeldBack();
 
-// Moves the cursor to column 1 of its row (a carriage return), so that a line can be redrawn.
-void MoveToColumn1();
-
 // Writes out what is buffered, a waiting progress drawing included. On a terminal text is
 // otherwise flushed when a write comes 50 ms or more after the last flush.
 void Flush();

@@ -30,7 +30,7 @@ using fixture::TempDir;
 TEST(Console, CapturesWhatIsWrittenForTests) {
   console::CaptureForTests();
   console::Write("a");
-  console::MoveToColumn1();
+  console::Write("\r");
   console::Write("b");
   console::WriteLine();
   console::ClearWindow();  // not a terminal: nothing
@@ -91,10 +91,10 @@ TEST(ConsoleProgress, OffATerminalOnlyTheDrawingThatSomethingElseFollowsIsWritte
          console::WriteLine("Runtime error 101");
        },
        "x\nRuntime error 101\n"},
-      {"a move to column 1 and a flush",
+      {"a carriage return and a flush",
        [] {
          Progress(1);
-         console::MoveToColumn1();
+         console::Write("\r");
          Progress(2);
          console::Flush();
          Progress(3);
@@ -251,7 +251,7 @@ TEST(Console, OffATerminalWritesOnlyAFullBufferOrOnFlush) {
     dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     console::Start();
     console::WriteLine("abc");
-    console::MoveToColumn1();
+    console::Write("\r");
     if (SizeOfStandardOutput() != 0) return 1;
     console::Write(big);  // more than the buffer holds
     if (SizeOfStandardOutput() < static_cast<off_t>(big.size())) return 2;
@@ -275,7 +275,7 @@ TEST(Console, OffATerminalManyFullBuffersArriveWholeAndInOrder) {
     dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     console::Start();
     for (int i = 0; i < 60'000; ++i) {
-      console::MoveToColumn1();
+      console::Write("\r");
       console::Write(" Lines : " + std::to_string(i));
     }
     console::Flush();
@@ -405,7 +405,7 @@ TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
     console::ClearWindow();
     console::Flush();
     if (ReadTerminal(master, 1000) != "\x1b[H\x1b[2J") return 1;
-    console::MoveToColumn1();
+    console::Write("\r");
     FixMonotonicClock(start + 49 * ms);
     console::Write("1");
     if (!ReadTerminal(master, 0).empty()) return 2;  // within 50 ms of the last flush

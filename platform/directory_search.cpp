@@ -50,7 +50,7 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   }
   if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) return DosNoMoreFiles;
   const std::string_view entryName = LastComponent(path);
-  std::uint8_t attributes = entryName.front() == '.' ? AttrHidden : 0;
+  std::uint8_t attributes = detail::IsHiddenName(entryName) ? AttrHidden : 0;
   attributes |= S_ISDIR(status.st_mode) ? AttrDirectory : AttrArchive;
   const std::uint8_t unwanted =
       static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
@@ -93,7 +93,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
     if (entry == nullptr) break;
     std::string_view name(entry->d_name);
     if (name == "." || name == ".." || !MatchesPattern(namePattern, name)) continue;
-    std::uint8_t attributes = name[0] == '.' ? AttrHidden : 0;
+    std::uint8_t attributes = detail::IsHiddenName(name) ? AttrHidden : 0;
     if ((attributes & unwanted) != 0) continue;
     Kind kind = KindOf(dirFd, *entry);
     if (kind == Kind::Other) continue;

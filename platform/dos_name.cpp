@@ -16,12 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/host_internal.h"
 
 namespace platform {
 namespace {
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A directory listing: each name folded to lower case, with the entries that fold to it in byte
 // order (the first is the one a lookup takes).

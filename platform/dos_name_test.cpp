@@ -64,6 +64,26 @@ TEST(DosName, ComparesIgnoringAsciiCaseOnly) {
   }
 }
 
+TEST(DosName, ANameThatBeginsWithADotIsHidden) {
+  struct Case {
+    const char* name;
+    bool hidden;
+  } cases[] = {
+      {".04_1999.kvb.vettrix-1", true},
+      {"...", true},
+      {".x", true},
+      {".", false},
+      {"..", false},
+      {"", false},
+      {"04_1999.kvb", false},
+      {"x.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(detail::IsHiddenName(c.name), c.hidden);
+  }
+}
+
 TEST(DosName, SpellsMissingNamesWithForwardSlashes) {
   TempDir dir;
   const std::string& t = dir.path();

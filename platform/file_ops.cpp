@@ -21,10 +21,6 @@ int FailureOf(int errnum, const std::string& hostPath, FileOperation operation) 
   return DosErrorFromErrno(errnum, operation);
 }
 
-bool IsHiddenName(std::string_view name) {
-  return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
-
 }  // namespace
 
 namespace detail {
@@ -94,7 +90,7 @@ int GetAttributes(std::string_view name, std::uint8_t& attributes) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return FailureOf(errno, path, FileOperation::Attributes);
   std::uint8_t found = S_ISDIR(status.st_mode) ? AttrDirectory : AttrArchive;
-  if (IsHiddenName(detail::EntryName(path))) found |= AttrHidden;
+  if (detail::IsHiddenName(detail::EntryName(path))) found |= AttrHidden;
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) found |= AttrReadOnly;
   attributes = found;
   return DosOk;

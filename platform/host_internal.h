@@ -26,6 +26,11 @@ std::string ParentDirectory(std::string_view hostPath);
 // The name of that entry: the last component, trailing separators ignored.
 std::string_view EntryName(std::string_view hostPath);
 
+// True when an entry of this name is hidden on every host: the name begins with "." and is
+// neither "." nor "..". A replacement's copies are named so, which keeps them out of every
+// search for bases wherever they are looked at.
+bool IsHiddenName(std::string_view entryName);
+
 // The DOS number for a host path that was not found: 3 when its directory does not exist (or
 // is not a directory), else 2.
 int NotFoundError(const std::string& hostPath);

@@ -1,3 +1,4 @@
+#include "platform/ascii_case.h"
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
 #include "platform/host_internal.h"
@@ -6,8 +7,6 @@
 
 namespace platform {
 namespace {
-
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -32,6 +31,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+namespace detail {
+
+bool IsHiddenName(std::string_view entryName) {
+  return !entryName.empty() && entryName[0] == '.' && entryName != "." && entryName != "..";
+}
+
+}  // namespace detail
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   // Greedy match with a return to the last "*": linear for the patterns a run uses, never

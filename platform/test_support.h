@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 
 // Helpers for the tests of the host layer: a fresh directory per test, files made and read
@@ -70,9 +71,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = UpperAscii(c);
   return text;
 }
 

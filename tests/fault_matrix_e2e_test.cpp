@@ -48,7 +48,8 @@ struct Case {
   std::vector<std::string> shellSetup;
   int exitCode;
   Expect bases;
-  const char* outputHolds;  // a text the console must show, or ""
+  const char* outputHolds;            // a text the console must show
+  const char* outputLacks = nullptr;  // a text it must not show, if any
 };
 
 void BaseFile(const TempDir& dir, const std::string& name, const std::string& bytes) {
@@ -130,7 +131,9 @@ const Case Cases[] = {
      {},
      0,
      Expect::Unchanged,
-     ""},
+     // Passed over as no base at all: the banner, and nothing of the directory.
+     "Vettrix for Kavoria ver. 2.10.DPMI",
+     "04_1999"},
     {"a named base file that is a directory",
      [](const TempDir& d) { fs::create_directory(d / "bases/04_1999.kvb"); },
      "vettrix",
@@ -138,7 +141,8 @@ const Case Cases[] = {
      {},
      0,
      Expect::Unchanged,
-     ""},
+     "Vettrix for Kavoria ver. 2.10.DPMI",
+     "04_1999"},
     {"NUL bytes and other binary in a base file",
      [](const TempDir& d) {
        BaseFile(d, "04_1999.kvb", Session + std::string("\0\x01\xff \"\0\" \x7f", 10) + "\r\n");
@@ -231,7 +235,11 @@ TEST(FaultMatrix, NoBaseFileIsLostOrChangedByAFailedRun) {
         e2e::Run(program, c.args, {.workingDirectory = dir.path(), .shellSetup = c.shellSetup});
 
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
-    EXPECT_EQ(run.output.find(c.outputHolds) != std::string::npos, true) << run.output;
+    ASSERT_STRNE(c.outputHolds, "");
+    EXPECT_NE(run.output.find(c.outputHolds), std::string::npos) << run.output;
+    if (c.outputLacks != nullptr) {
+      EXPECT_EQ(run.output.find(c.outputLacks), std::string::npos) << run.output;
+    }
     if (c.bases == Expect::Unchanged) {
       EXPECT_EQ(Snapshot(dir / "bases"), before);
     }

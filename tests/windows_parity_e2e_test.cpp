@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -34,6 +34,38 @@ std::vector<std::pair<std::string, std::string>> Files(const std::string& dir) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The time of a run as a log's header writes it, "at 25-Dec-2026, 13:05:09": "#" stands for a
+// digit, "@" for a letter.
+constexpr std::string_view kRunTime = "at ##-@@@-####, ##:##:##";
+
+bool RunTimeAt(std::string_view text, std::size_t at) {
+  if (text.size() - at < kRunTime.size()) return false;
+  for (std::size_t i = 0; i < kRunTime.size(); ++i) {
+    const char c = text[at + i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const char wanted = kRunTime[i];
+    if (wanted == '#' ? !digit : wanted == '@' ? !letter : c != wanted) return false;
+  }
+  return true;
+}
+
+// text with every run time in it written "at <time>"; count gets how many there were.
+std::string WithoutRunTimes(std::string_view text, int& count) {
+  std::string out;
+  count = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (RunTimeAt(text, at)) {
+      out += "at <time>";
+      at += kRunTime.size();
+      ++count;
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
 }
 
 class WindowsParity : public ::testing::Test {
@@ -83,11 +115,13 @@ TEST_F(WindowsParity, MshOnACopyOfTheExamplesBasesGivesTheSameScreenLogFilesAndE
   EXPECT_EQ(ScreenLines(onWindows.output), ScreenLines(onLinux.output));
   EXPECT_EQ(e2e::ListDirectory(windows_ / "bases"), e2e::ListDirectory(linux_ / "bases"));
   // The log's header holds the time of its run.
-  const std::regex time("at \\d\\d-\\w\\w\\w-\\d{4}, \\d\\d:\\d\\d:\\d\\d");
   const std::string linuxLog = ReadFile(linux_ / "msh.log");
-  EXPECT_TRUE(std::regex_search(linuxLog, time)) << linuxLog;
-  EXPECT_EQ(std::regex_replace(ReadFile(windows_ / "msh.log"), time, "at <time>"),
-            std::regex_replace(linuxLog, time, "at <time>"));
+  int linuxTimes = 0;
+  int windowsTimes = 0;
+  const std::string linuxLogTimeless = WithoutRunTimes(linuxLog, linuxTimes);
+  EXPECT_EQ(WithoutRunTimes(ReadFile(windows_ / "msh.log"), windowsTimes), linuxLogTimeless);
+  EXPECT_EQ(linuxTimes, 1) << linuxLog;
+  EXPECT_EQ(windowsTimes, 1);
 }
 
 }  // namespace

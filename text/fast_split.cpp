@@ -134,28 +134,19 @@ std::size_t WritePlaces(std::uint64_t bits, std::size_t from, std::uint16_t* out
   return count;
 }
 
-// Built twice on x86-64: for the processors of the last decade (bit counts and searches in
-// one instruction each) and for any; the loader picks the one this processor runs. Only ELF
-// loaders can pick (ifunc): Windows programs take the one for any.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
-#define KV_PIECES_CLONES [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]]
-#else
-#define KV_PIECES_CLONES
-#endif
-
 // The split of a line of up to 256 characters whose fields are whole pieces of it: quotes
 // kept in the fields (quotesCount), or no quote in the line, and no quote among the
 // delimiters. The pieces stand where they are in the split's copy of the line (the fields in
 // its upper-cased copy, when kUpper).
 template <bool kUpper>
-KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, std::string_view line,
-                                  bool quotesCount) {
+void SplitPieces(FieldSplit& split, const DelimiterSet& set, std::string_view line,
+                 bool quotesCount) {
   SplitWriter writer(split);
   char* const copy = writer.Chars() + SplitWriter::kLineAt;
   char* const upper = writer.Chars();
   std::uint16_t* const ends = writer.Ends();
   const std::size_t end = line.size();
-  detail::CopyChars(copy, line.data(), end);
+  if (end != 0) std::memcpy(copy, line.data(), end);
   std::memset(copy + end, 0, 16);
 
   // The compare vectors past the last delimiter repeat the first one: the blocks are compared
@@ -207,7 +198,7 @@ KV_PIECES_CLONES void SplitPieces(FieldSplit& split, const DelimiterSet& set, st
       const std::size_t open = NextBit(bits.quotes, at);
       if (open >= end) break;
       const std::size_t close = std::min(NextBit(bits.quotes, open + 1), end);
-      detail::CopyChars(upper + open + 1, copy + open + 1, close - open - 1);
+      std::memcpy(upper + open + 1, copy + open + 1, close - open - 1);
       if (close >= end) break;
       at = close + 1;
     }

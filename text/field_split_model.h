@@ -5,9 +5,9 @@
 
 #include "text/fields.h"
 
-// For the tests and the fuzzer only: the splitter's rules one byte at a time, as plainly as
-// they can be put, which is what the fast split (whole blocks of bytes, bit sets, pieces of
-// the line in place) must give for every line.
+// For the tests and the fuzzer only: an oracle for both splitters, put another way than either
+// of them. It first says what every byte of the line is, then cuts the fields and separators
+// out of that, so that a mistake in the splitters' way of walking a line cannot be its own.
 
 namespace text {
 
@@ -19,45 +19,54 @@ struct ModelSplit {
 
 inline ModelSplit SplitByModel(const std::string& line, const std::string& delimiters,
                                bool keepQuotes, bool upperCase) {
-  ModelSplit split;
-  bool newField = true;
-  bool inQuote = false;
-  auto append = [](std::string& text, char c) {
-    if (text.size() < MaxTextLength) text += c;
+  // What each byte is: a separating byte (a delimiter that no open quote protects), a byte of
+  // a field (as the field shows it), or nothing at all (a quote that is dropped). A quote
+  // mark that is a delimiter separates and so never opens a quote.
+  enum class Role { Separating, InField, Dropped };
+  struct Byte {
+    Role role;
+    char shown;
   };
-  // Starts the next field when a delimiter came before; false for the 21st.
-  auto beginField = [&]() {
-    if (newField) ++split.last;
-    newField = false;
-    return split.last < MaxFieldIndex;
-  };
+  std::vector<Byte> bytes;
+  bool quoted = false;
   for (char c : line) {
-    if (!inQuote && delimiters.find(c) != std::string::npos) {
-      append(split.separators[split.last + 1], c);
-      newField = true;
+    const bool delimiter = delimiters.find(c) != std::string::npos;
+    if (delimiter && !quoted) {
+      bytes.push_back({Role::Separating, c});
+    } else if (c == '"') {
+      quoted = !quoted;
+      bytes.push_back({keepQuotes ? Role::InField : Role::Dropped, c});
+    } else if (!quoted && upperCase && 'a' <= c && c <= 'z') {
+      bytes.push_back({Role::InField, static_cast<char>(c - 'a' + 'A')});
+    } else {
+      bytes.push_back({Role::InField, c});
+    }
+  }
+
+  // Dropped bytes count for nothing: the separating bytes on both sides of one are one run.
+  // A field is a run of field bytes; the separator after field k (before the first: -1) is
+  // the run of separating bytes that follows it. The 21st field is its first byte alone, and
+  // nothing after it counts. Every piece keeps at most MaxTextLength bytes.
+  ModelSplit split;
+  bool inField = false;
+  for (const Byte& byte : bytes) {
+    if (byte.role == Role::Dropped) continue;
+    if (byte.role == Role::Separating) {
+      inField = false;
+      std::string& separator = split.separators[static_cast<std::size_t>(split.last + 1)];
+      if (separator.size() < MaxTextLength) separator += byte.shown;
       continue;
     }
-    if (inQuote || c != '"') {
-      if (inQuote && c == '"') {
-        inQuote = false;
-      } else {
-        if (!inQuote && upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (!beginField()) {
-          split.fields[MaxFieldIndex] = std::string(1, c);
-          return split;
-        }
-        append(split.fields[split.last], c);
-        continue;
+    if (!inField) {
+      inField = true;
+      ++split.last;
+      if (split.last == MaxFieldIndex) {
+        split.fields[MaxFieldIndex] = std::string(1, byte.shown);
+        return split;
       }
-    } else {
-      inQuote = true;
     }
-    if (!keepQuotes) continue;
-    if (!beginField()) {
-      split.fields[MaxFieldIndex] = "\"";
-      return split;
-    }
-    append(split.fields[split.last], '"');
+    std::string& field = split.fields[static_cast<std::size_t>(split.last)];
+    if (field.size() < MaxTextLength) field += byte.shown;
   }
   return split;
 }

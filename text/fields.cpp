@@ -1,9 +1,8 @@
 #include "text/fields.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "text/strings.h"
+#include "platform/ascii_case.h"
 
 namespace text {
 
@@ -33,15 +32,6 @@ DelimiterSet SetOf(std::string_view delimiters) {
   return set;
 }
 
-std::size_t FindUpperCased(std::string_view text, std::string_view search) {
-  if (search.empty() || search.size() > text.size()) return std::string_view::npos;
-  auto at = std::search(text.begin(), text.end(), search.begin(), search.end(), [](char t, char s) {
-    return UpperChar(static_cast<unsigned char>(t)) == static_cast<unsigned char>(s);
-  });
-  if (at == text.end()) return std::string_view::npos;
-  return static_cast<std::size_t>(at - text.begin());
-}
-
 }  // namespace
 
 SplitRules::SplitRules() : delimiters_(kStartDelimiters), set_(SetOf(kStartDelimiters)) {}
@@ -49,17 +39,6 @@ SplitRules::SplitRules() : delimiters_(kStartDelimiters), set_(SetOf(kStartDelim
 void SplitRules::SetDelimiters(std::string_view delimiters) {
   delimiters_ = Text(delimiters);
   set_ = SetOf(delimiters_.View());
-}
-
-void SplitRules::SaveDelimiters() {
-  // One copy is kept; a second save before a restore replaces it.
-  savedHeld_ = true;
-  saved_ = delimiters_;
-}
-
-void SplitRules::RestoreDelimiters() {
-  SetDelimiters(savedHeld_ ? saved_.View() : std::string_view());
-  savedHeld_ = false;
 }
 
 FieldSplit::FieldSplit(const FieldSplit& other)
@@ -118,28 +97,6 @@ FieldSplit SplitFields(std::string_view line, bool upperCase, const SplitRules& 
   return split;
 }
 
-Text ReplaceFirst(std::string_view text, std::string_view search, std::string_view replacement) {
-  const Text source(text);
-  const std::size_t at = FindUpperCased(source.View(), search);
-  if (at == std::string_view::npos) return source;
-  Text result(source.View().substr(0, at));
-  result += replacement;
-  result += source.View().substr(at + search.size());
-  return result;
-}
-
-std::string ReplaceFirstInLine(std::string_view line, std::string_view search,
-                               std::string_view replacement) {
-  const std::size_t at = FindUpperCased(line, search);
-  if (at == std::string_view::npos) return std::string(line);
-  std::string result;
-  result.reserve(line.size() - search.size() + replacement.size());
-  result.append(line.substr(0, at));
-  result.append(replacement);
-  result.append(line.substr(at + search.size()));
-  return result;
-}
-
 Text AddTrailingBackslash(std::string_view text) {
   Text result(text);
   if (result.Empty() || result[result.Length() - 1] != '\\') result.Append('\\');
@@ -148,9 +105,7 @@ Text AddTrailingBackslash(std::string_view text) {
 
 Text UpperAsciiText(std::string_view text) {
   Text result(text);
-  for (std::size_t i = 0; i < result.Length(); ++i) {
-    if (result[i] >= 'a' && result[i] <= 'z') result[i] = static_cast<char>(result[i] - 32);
-  }
+  for (std::size_t i = 0; i < result.Length(); ++i) result[i] = platform::UpperAscii(result[i]);
   return result;
 }
 

@@ -71,17 +71,10 @@ class SplitRules {
     return set_.kind[static_cast<unsigned char>(c)] == DelimiterSet::kDelimiter;
   }
 
-  // Keeps a copy of Delimiters / sets Delimiters from it and drops it. Without a copy (nothing
-  // was saved since the last restore) RestoreDelimiters leaves Delimiters empty.
-  void SaveDelimiters();
-  void RestoreDelimiters();
-
   const DelimiterSet& Set() const { return set_; }
 
  private:
   Text delimiters_;
-  Text saved_;
-  bool savedHeld_ = false;
   bool keepQuotes_ = false;
   DelimiterSet set_;
 };
@@ -142,13 +135,6 @@ void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upper
                             const SplitRules& rules);
 void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
                          const SplitRules& rules);
-
-// text with the first occurrence of search in UpperText(text) replaced by replacement; an
-// empty search never matches. The result is cut to 255.
-Text ReplaceFirst(std::string_view text, std::string_view search, std::string_view replacement);
-// The same on an unbounded line (the repair keeps long lines whole).
-std::string ReplaceFirstInLine(std::string_view line, std::string_view search,
-                               std::string_view replacement);
 
 // text ending in "\"; a text that already ends in one, or one of 255 characters, unchanged.
 Text AddTrailingBackslash(std::string_view text);

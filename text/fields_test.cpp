@@ -239,53 +239,6 @@ TEST(FieldsTest, SplitsEveryLineAsTheByteByByteRulesDo) {
   }
 }
 
-TEST(FieldsTest, RestoreWithoutACopyEmptiesDelimiters) {
-  // What a save that found no memory leads to: every later split gives one field.
-  SplitRules rules;
-  rules.RestoreDelimiters();
-  EXPECT_EQ(rules.Delimiters(), "");
-  EXPECT_EQ(SplitFields("a b", false, rules).LastFieldIndex(), 0);
-  // A second save before the restore keeps the newer copy.
-  rules.SetDelimiters(",");
-  rules.SaveDelimiters();
-  rules.SetDelimiters(";");
-  rules.SaveDelimiters();
-  rules.SetDelimiters("");
-  rules.RestoreDelimiters();
-  EXPECT_EQ(rules.Delimiters(), ";");
-  EXPECT_EQ(SplitFields("a;b", false, rules).LastFieldIndex(), 1);
-}
-
-TEST(ReplaceFirst, ReplacesTheFirstMatchOfTheUpperCasedText) {
-  const struct {
-    std::string text, search, replacement, expected;
-  } cases[] = {
-      {"a \"\" b \"\" c", "\"\"", "\"x\"", "a \"x\" b \"\" c"},
-      {"file.zip \"\" 12", "\"\"", "\"No desc\"", "file.zip \"No desc\" 12"},
-      // The text is searched upper-cased and keeps its own case.
-      {"Hello world", "WORLD", "there", "Hello there"},
-      {"caf\x82", "CAF\x90", "tea", "tea"},
-      // A search text with small letters never matches, nor does an empty one.
-      {"Hello world", "world", "x", "Hello world"},
-      {"abc", "", "x", "abc"},
-      {"abc", "ABCD", "x", "abc"},
-      {"abc", "C", "", "ab"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("text \"" + c.text + "\" search \"" + c.search + "\"");
-    EXPECT_EQ(ReplaceFirst(c.text, c.search, c.replacement).Str(), c.expected);
-    EXPECT_EQ(ReplaceFirstInLine(c.text, c.search, c.replacement), c.expected);
-  }
-  // A result past 255 characters is cut; the unbounded form keeps long lines whole.
-  const std::string nearFull = std::string("x").append(250, '.');
-  EXPECT_EQ(ReplaceFirst(nearFull, "X", "1234567890").Str(),
-            std::string("1234567890").append(245, '.'));
-  EXPECT_EQ(ReplaceFirstInLine(nearFull, "X", "1234567890"),
-            std::string("1234567890").append(250, '.'));
-  const std::string longLine = std::string(300, 'a') + " \"\" end";
-  EXPECT_EQ(ReplaceFirstInLine(longLine, "\"\"", "\"d\""), std::string(300, 'a') + " \"d\" end");
-}
-
 TEST(AddTrailingBackslash, EndsTheTextInOneBackslash) {
   const struct {
     std::string text, expected;

@@ -1,7 +1,9 @@
+#include "platform/ascii_case.h"
 #include "text/fields.h"
 #include "text/split_writer.h"
 
-// The splitter's rules one byte after another, as plainly as they can be put.
+// The splitter's rules one byte after another, as plainly as they can be put: the statement of
+// the split that the fast splitter is held to.
 
 namespace text {
 
@@ -42,7 +44,7 @@ void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upper
       if (rules.KeepQuotes() && !field(c)) break;
       continue;
     }
-    if (!inQuote && upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!inQuote && upperCase) c = platform::UpperAscii(c);
     if (!field(c)) break;
   }
   out.Finish(last + 1);

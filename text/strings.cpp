@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
+
+#include "platform/ascii_case.h"
 
 namespace text {
 
@@ -24,7 +25,7 @@ constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 
 // Reads text as one number. On failure position is the 1-based place, in text with its
 // trailing blanks cut, of the character that broke the rules.
-bool TextToLong(std::string_view text, std::int32_t& value) {
+bool ReadNumber(std::string_view text, Overflow overflow, std::int32_t& value) {
   // Most numbers of a base file line are up to nine plain digits, which cannot go out of
   // range: they are read in one pass before any of the rules below is looked at.
   if (!text.empty() && text.size() <= 9) {
@@ -62,13 +63,17 @@ bool TextToLong(std::string_view text, std::int32_t& value) {
     for (; i < n; ++i) {
       const unsigned digit = kHexValues[static_cast<unsigned char>(text[i])];
       if (digit == kNotHex) return fail(i);
-      if (magnitude > 0x0FFFFFFFu) return fail(i);  // a ninth significant digit
+      // A ninth significant digit.
+      if (overflow == Overflow::Refused && magnitude > 0x0FFFFFFFu) return fail(i);
       magnitude = magnitude * 16 + digit;
     }
   } else {
     if (i == n) return fail(i);
-    // A negative number may reach one further than a positive one.
-    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+    // A negative number may reach one further than a positive one; a wrapped one goes on
+    // modulo 2^64, whose low 32 bits are those of the number modulo 2^32.
+    const std::uint64_t limit = overflow == Overflow::Wrapped ? UINT64_MAX
+                                : negative                    ? 2147483648u
+                                                              : 2147483647u;
     std::uint64_t wide = 0;
     for (; i < n; ++i) {
       const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
@@ -83,6 +88,10 @@ bool TextToLong(std::string_view text, std::int32_t& value) {
   if (negative) magnitude = 0u - magnitude;
   value = static_cast<std::int32_t>(magnitude);
   return true;
+}
+
+bool TextToLong(std::string_view text, std::int32_t& value) {
+  return ReadNumber(text, Overflow::Refused, value);
 }
 
 // The 16-bit readers keep the low 16 bits of what the reader gives.
@@ -104,8 +113,9 @@ namespace {
 
 constexpr std::array<unsigned char, 256> MakeUpperTable() {
   std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
+  for (int c = 0; c < 256; ++c) {
+    table[c] = static_cast<unsigned char>(platform::UpperAscii(static_cast<char>(c)));
+  }
   // Codes 0x81 to 0xA7; letters without a capital in code page 437 fold to the plain capital.
   constexpr unsigned char accented[] = {
       0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45,  // 81-8A
@@ -119,8 +129,9 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
 
 constexpr std::array<unsigned char, 256> MakeLowerTable() {
   std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 32);
+  for (int c = 0; c < 256; ++c) {
+    table[c] = static_cast<unsigned char>(platform::FoldCase(static_cast<char>(c)));
+  }
   table[0x80] = 0x87;
   table[0x8E] = 0x84;
   table[0x8F] = 0x86;
@@ -168,24 +179,7 @@ Text PadWithChar(std::string_view text, char c, std::size_t width) {
 
 Text PadRight(std::string_view text, std::size_t width) { return PadWithChar(text, ' ', width); }
 
-HeapText TextToHeap(std::string_view text) {
-  const std::size_t length = std::min(text.size(), MaxTextLength);
-  HeapText block = new (std::nothrow) unsigned char[length + 1];
-  if (block == nullptr) return nullptr;
-  block[0] = static_cast<unsigned char>(length);
-  detail::CopyChars(reinterpret_cast<char*>(block + 1), text.data(), length);
-  return block;
-}
-
-Text TextFromHeap(HeapText handle) {
-  if (handle == nullptr) return Text();
-  return Text(std::string_view(reinterpret_cast<const char*>(handle + 1), handle[0]));
-}
-
-void FreeHeapText(HeapText handle) { delete[] handle; }
-
 unsigned char UpperChar(unsigned char c) { return kUpperTable[c]; }
-unsigned char LowerChar(unsigned char c) { return kLowerTable[c]; }
 Text UpperText(std::string_view text) { return MapText(text, kUpperTable); }
 Text LowerText(std::string_view text) { return MapText(text, kLowerTable); }
 

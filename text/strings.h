@@ -7,7 +7,7 @@
 #include "text/text.h"
 
 // Small text operations shared by both programs: numbers read from and written to text,
-// filling to a width, heap copies of texts, and code page 437 case.
+// filling to a width, and code page 437 case.
 
 namespace text {
 
@@ -21,6 +21,15 @@ bool TextToLong(std::string_view text, std::int32_t& value);
 bool TextToInt16(std::string_view text, std::int16_t& value);
 bool TextToWord16(std::string_view text, std::uint16_t& value);
 
+// What a number beyond 32 bits is: Refused, as the readers above refuse it (a record's
+// numbers must fit their fields), or Wrapped, taken modulo 2^32 while it is read (a date or
+// time picture's field keeps the low 16 bits of the number as written, however many digits it
+// has, and those survive the wrap).
+enum class Overflow { Refused, Wrapped };
+// The one reader behind them all: TextToLong's rules, with overflow deciding what a number
+// beyond 32 bits gives.
+bool ReadNumber(std::string_view text, Overflow overflow, std::int32_t& value);
+
 // The decimal text of value: "-" for a negative value, no blanks, no leading zeros.
 Text LongToText(std::int32_t value);
 
@@ -28,20 +37,9 @@ Text LongToText(std::int32_t value);
 Text PadWithChar(std::string_view text, char c, std::size_t width);
 Text PadRight(std::string_view text, std::size_t width);
 
-// Heap texts: a block of length + 1 bytes holding a length-prefixed text. The handle may be
-// none (nullptr).
-using HeapText = unsigned char*;
-// A new heap text holding text; none when memory is short.
-HeapText TextToHeap(std::string_view text);
-// The text held; the empty text for none.
-Text TextFromHeap(HeapText handle);
-// Frees the heap text; nothing for none.
-void FreeHeapText(HeapText handle);
-
 // Code page 437 case by the fixed tables (accented letters without a capital form fold to the
 // plain capital letter).
 unsigned char UpperChar(unsigned char c);
-unsigned char LowerChar(unsigned char c);
 Text UpperText(std::string_view text);
 Text LowerText(std::string_view text);
 

@@ -134,6 +134,41 @@ TEST(TextToInt16, KeepsTheLow16BitsWithoutARangeCheck) {
   }
 }
 
+TEST(ReadNumber, RefusesOrWrapsANumberBeyond32Bits) {
+  const struct {
+    std::string input;
+    bool refusedOk;
+    std::int32_t refused;  // the value, or the failure position
+    bool wrappedOk;
+    std::int32_t wrapped;
+  } cases[] = {
+      {"123", true, 123, true, 123},
+      {" -$10 ", true, -16, true, -16},
+      {"2147483648", false, 10, true, INT32_MIN},
+      {"-2147483649", false, 11, true, INT32_MAX},
+      {"99999999999", false, 10, true, 1215752191},
+      {"-4294967297", false, 11, true, -1},
+      // Past 64 bits as well: the low 32 bits stay those of the number as written.
+      {"99999999999999999999", false, 10, true, 1661992959},
+      {"1000000000000000000000000000000", false, 11, true, 1073741824},
+      {"$100000000", false, 10, true, 0},
+      {"$123456789", false, 10, true, 591751049},
+      // Every other rule is the same for both.
+      {"12x", false, 3, false, 3},
+      {"99999999999x", false, 10, false, 12},
+      {"", false, 1, false, 1},
+      {"-$", false, 3, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
+    std::int32_t value = 0;
+    EXPECT_EQ(ReadNumber(c.input, Overflow::Refused, value), c.refusedOk);
+    EXPECT_EQ(value, c.refused);
+    EXPECT_EQ(ReadNumber(c.input, Overflow::Wrapped, value), c.wrappedOk);
+    EXPECT_EQ(value, c.wrapped);
+  }
+}
+
 TEST(LongToText, WritesDecimalWithoutBlanksOrLeadingZeros) {
   const struct {
     std::int32_t value;
@@ -162,29 +197,6 @@ TEST(PadWithChar, FillsToTheWidthAndNeverCuts) {
   EXPECT_EQ(PadWithChar("x", '-', 1000).Length(), 255u);
 }
 
-TEST(HeapText, HoldsALengthPrefixedCopy) {
-  HeapText empty = TextToHeap("");
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty[0], 0);
-  EXPECT_EQ(TextFromHeap(empty), "");
-  FreeHeapText(empty);
-
-  HeapText word = TextToHeap("a;b");
-  ASSERT_NE(word, nullptr);
-  EXPECT_EQ(word[0], 3);
-  EXPECT_EQ(TextFromHeap(word), "a;b");
-  FreeHeapText(word);
-
-  const std::string longText(300, 'q');
-  HeapText cut = TextToHeap(longText);
-  ASSERT_NE(cut, nullptr);
-  EXPECT_EQ(TextFromHeap(cut), longText.substr(0, 255));
-  FreeHeapText(cut);
-
-  EXPECT_EQ(TextFromHeap(nullptr), "");
-  FreeHeapText(nullptr);
-}
-
 // Code page 437 case, every code of both tables.
 TEST(CaseTables, MapEveryCode) {
   const std::map<int, int> upperAccented = {
@@ -207,7 +219,8 @@ TEST(CaseTables, MapEveryCode) {
     if (c >= 'A' && c <= 'Z') lower = c + 32;
     if (auto it = lowerAccented.find(c); it != lowerAccented.end()) lower = it->second;
     EXPECT_EQ(UpperChar(static_cast<unsigned char>(c)), upper);
-    EXPECT_EQ(LowerChar(static_cast<unsigned char>(c)), lower);
+    EXPECT_EQ(LowerText(std::string(1, static_cast<char>(c))).View(),
+              std::string(1, static_cast<char>(lower)));
   }
 }
 

@@ -14,51 +14,9 @@ namespace text {
 
 constexpr std::size_t MaxTextLength = 255;
 
-namespace detail {
-
-// Copies n bytes (at most 255) between places that do not overlap, in fixed-size pieces: the
-// compiler turns a plain memcpy of a small variable size into a string instruction that costs
-// more to start than these moves, and texts are copied several times per line.
-// (The compiler cannot always see that the wide pieces are not used for a short source, and
-// then warns about them; the pieces never leave [from, from + n).)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
-inline void CopyChars(char* to, const char* from, std::size_t n) {
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-}  // namespace detail
-
 class Text {
  public:
   Text() { bytes_[0] = 0; }
-  // A text made before the program runs, such as the start value of a setting that every
-  // thread holds a copy of: every byte is set, which lets the compiler build it in advance.
-  struct Constant {};
-  constexpr Text(Constant, std::string_view chars) : bytes_{} {
-    const std::size_t n = chars.size() < MaxTextLength ? chars.size() : MaxTextLength;
-    for (std::size_t i = 0; i < n; ++i) bytes_[1 + i] = chars[i];
-    bytes_[0] = static_cast<char>(n);
-  }
   Text(std::string_view chars) { Assign(chars); }  // NOLINT: texts are made from literals
   Text(const char* chars) : Text(std::string_view(chars)) {}
   Text(const std::string& chars) : Text(std::string_view(chars)) {}
@@ -73,7 +31,7 @@ class Text {
   // chars must not lie inside this text.
   void Assign(std::string_view chars) {
     const std::size_t n = std::min(chars.size(), MaxTextLength);
-    detail::CopyChars(bytes_ + 1, chars.data(), n);
+    if (n != 0) std::memcpy(bytes_ + 1, chars.data(), n);  // an empty view may hold no pointer
     SetLength(n);
   }
 
@@ -111,7 +69,7 @@ class Text {
   void Append(std::string_view chars) {
     const std::size_t length = Length();
     const std::size_t n = std::min(MaxTextLength - length, chars.size());
-    detail::CopyChars(bytes_ + 1 + length, chars.data(), n);
+    if (n != 0) std::memcpy(bytes_ + 1 + length, chars.data(), n);
     SetLength(length + n);
   }
   Text& operator+=(std::string_view chars) {

@@ -80,10 +80,8 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
 
   Text failure = IoErrorText(outcome);
   if (mode == ModeRead && name.empty() && failure.Empty()) {
-    outcome = platform::DosFileNotFound;
     failure = "Input file name must be specified";
   }
-  file.openError_ = failure.Empty() ? 0 : outcome;
   if (failure.Empty()) return true;
   ShowOpenReport(name, failure.View());
   return false;

@@ -65,9 +65,6 @@ class TextFile {
   // ahead is opened so on its own thread), LineCount 0. Gives the DOS error number, 0 on
   // success.
   int ReopenForReading(std::string_view name);
-  // The DOS error number of this file's last OpenText: 0 when it succeeded, 2 for the empty
-  // name in read mode.
-  int OpenError() const { return openError_; }
   // Closes without reporting anything, for a run that is ending already. Never throws.
   void Discard() noexcept;
 
@@ -80,7 +77,6 @@ class TextFile {
   platform::TextWriter writer_;
   const platform::LinePieceSink* pieces_ = nullptr;
   std::string wholeLine_;
-  int openError_ = 0;
   std::int32_t lineCount_ = 0;
 };
 

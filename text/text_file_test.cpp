@@ -210,25 +210,6 @@ TEST_F(TextFileTest, FailedOpenShowsOneLineAfterClearingTheWindow) {
             "RUXA report: Cannot open file   : Input file name must be specified\n");
 }
 
-TEST_F(TextFileTest, OpenErrorKeepsTheDosNumberOfTheLastOpen) {
-  const struct {
-    std::string name;
-    std::uint8_t mode;
-    int error;
-  } cases[] = {
-      {PathOf("missing"), ModeRead, 2},         {"", ModeRead, 2},
-      {PathOf("nodir") + "/x", ModeRewrite, 3}, {PathOf(""), ModeAppend, 5},
-      {PathOf("made"), ModeRewrite, 0},         {PathOf("made"), ModeRead, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE("name \"" + c.name + "\" mode " + std::to_string(c.mode));
-    TextFile file;
-    OpenText(c.name, file, c.mode);
-    EXPECT_EQ(file.OpenError(), c.error);
-    file.Close();
-  }
-}
-
 TEST_F(TextFileTest, ReopenReadsAnotherNameFromItsStart) {
   const std::string first = MakeFile("a.kvb", "a1\r\na2\r\n");
   const std::string second = MakeFile("a.kvx", "x1\r\nx2\r\n");

@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/host_internal.h"
 #include "platform/windows/windows_internal.h"
 
 namespace platform::windows {
@@ -51,10 +52,9 @@ std::uint8_t DosAttributes(DWORD windowsAttributes, const std::string& name) {
   if ((windowsAttributes & FILE_ATTRIBUTE_READONLY) != 0) attributes |= AttrReadOnly;
   if ((windowsAttributes & FILE_ATTRIBUTE_SYSTEM) != 0) attributes |= AttrSystem;
   if ((windowsAttributes & FILE_ATTRIBUTE_ARCHIVE) != 0) attributes |= AttrArchive;
-  // A name that begins with "." is hidden on every host, so that the copies of a replacement
-  // are hidden wherever they are looked at.
-  const bool dotName = !name.empty() && name[0] == '.' && name != "." && name != "..";
-  if ((windowsAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 || dotName) attributes |= AttrHidden;
+  if ((windowsAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 || detail::IsHiddenName(name)) {
+    attributes |= AttrHidden;
+  }
   return attributes;
 }
 

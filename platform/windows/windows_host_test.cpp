@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -207,7 +208,7 @@ DirectoryLock::Outcome TakeElsewhere(const std::string& directory, LockKind kind
 TEST_F(WindowsHostTest, TheDirectoryLockKeepsASecondRunOut) {
   using Outcome = DirectoryLock::Outcome;
   std::string upper = dir_;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (char& c : upper) c = UpperAscii(c);
   {
     DirectoryLock changing;
     ASSERT_EQ(changing.Take(dir_, LockKind::Exclusive), Outcome::Held);
@@ -374,7 +375,7 @@ TEST_F(WindowsHostTest, TheConsoleWritesCrLfAndTheOemRule) {
   console::Start();
   console::WriteLine("\u2500\u2500 box");
   console::Write("a\r\nb");
-  console::MoveToColumn1();
+  console::Write("\r");
   console::WriteLine("c");
   console::ClearWindow();  // a file is not cleared
   console::Flush();
