@@ -2,6 +2,7 @@
 
 #include "calendar/day_numbers.h"
 #include "platform/clock.h"
+#include "platform/testing.h"
 
 // Unit tests pin the calendar to a date through the clock seam of the host layer.
 

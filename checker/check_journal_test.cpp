@@ -10,6 +10,7 @@
 #include "checker/test_support.h"
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 #include "text/fatal_error.h"
 #include "text/text_file.h"
 

@@ -9,6 +9,7 @@
 #include "checker/scan.h"
 #include "checker/test_support.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 #include "text/fatal_error.h"
 #include "text/fields.h"
 #include "text/text_file.h"

@@ -7,6 +7,7 @@
 
 #include "checker/build_info.h"
 #include "checker/test_support.h"
+#include "platform/testing.h"
 #include "text/build_tools.h"
 
 namespace checker {

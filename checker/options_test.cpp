@@ -10,6 +10,7 @@
 #include "checker/settings.h"
 #include "checker/test_support.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 #include "text/fields.h"
 
 namespace checker {

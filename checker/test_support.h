@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dos_name.h"
 #include "platform/test_support.h"
+#include "platform/testing.h"
 #include "text/fields.h"
 #include "text/text_file.h"
 #include "text/text_test_print.h"
@@ -44,8 +45,7 @@ class CheckerTest : public ::testing::Test {
 
   void TearDown() override {
     std::filesystem::current_path(previous_);
-    platform::ForgetDirectoryCache();
-    platform::console::TakeCaptured();
+    platform::ResetTestSeams();
   }
 
   // The settings' start values, the start date the clock's.

@@ -8,6 +8,7 @@
 
 #include "checker/settings.h"
 #include "checker/test_support.h"
+#include "platform/testing.h"
 #include "text/text_file.h"
 
 namespace checker {

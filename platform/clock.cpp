@@ -5,6 +5,8 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/testing.h"
+
 namespace platform {
 namespace {
 

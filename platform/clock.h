@@ -19,21 +19,11 @@ struct DateTime {
 // The current local date and time (or the fixed one, see below).
 DateTime Now();
 
-// Tests: every later Now() gives dateTime until ClearFixedClock().
-void FixClock(const DateTime& dateTime);
-void ClearFixedClock();
-
 // A reading of the monotonic clock in nanoseconds from an unspecified start: it only goes
 // forward, whatever is done to the date. It is the host's cheap coarse clock, read for every
 // line a run checks, so a reading may lag the true time by up to MonotonicGrain().
 std::int64_t MonotonicNanoseconds();
 // How far a reading may lag the true time, in nanoseconds (0 while the clock is fixed).
 std::int64_t MonotonicGrain();
-
-// Tests: the later readings of MonotonicNanoseconds() give nanoseconds, then each step more
-// than the one before, until ClearFixedMonotonicClock(). Called on the thread that reads the
-// clock.
-void FixMonotonicClock(std::int64_t nanoseconds, std::int64_t step = 0);
-void ClearFixedMonotonicClock();
 
 }  // namespace platform

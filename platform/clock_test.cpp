@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/testing.h"
+
 namespace platform {
 namespace {
 

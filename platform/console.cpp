@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console_host.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 
 namespace platform::console {
 namespace {

@@ -15,7 +15,7 @@ namespace platform::console {
 
 // Starts the console: ignores SIGPIPE and SIGXFSZ (so that a closed pipe or a file size limit
 // is a failed write, not a silent death), finds out whether standard output is a terminal.
-// Capturing for tests, once begun, goes on.
+// Capturing for tests (platform/testing.h), once begun, goes on.
 void Start();
 
 // Writes text; a progress drawing still waiting is written first.
@@ -72,15 +72,5 @@ void Flush();
 // standard input; the end of input counts as a key. The terminal's interrupt key (Ctrl-C)
 // ends the run as SIGINT would: the process dies of the signal.
 void WaitForKey();
-
-// Tests: collect the output in memory instead of writing it, as for a file, or as for a
-// terminal (then the window is cleared with the ANSI sequences and progress is drawn by the
-// monotonic clock, which a test fixes before it begins). WaitForKey returns at once.
-enum class CaptureAs { File, Terminal };
-void CaptureForTests(CaptureAs as = CaptureAs::File);
-// What was written since the last call, a waiting progress drawing included.
-std::string TakeCaptured();
-// Tests: back to standard output (what was captured and not taken is dropped).
-void EndCaptureForTests();
 
 }  // namespace platform::console

@@ -9,6 +9,7 @@
 #include "platform/ending_signals.h"
 #include "platform/host_internal.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 
 // The console on POSIX: standard output as it is, ANSI sequences to clear a terminal.
 

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/run_end.h"
 #include "platform/test_support.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {

@@ -18,6 +18,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/host_internal.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {

@@ -35,8 +35,4 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // at a time; typed must equal shown ignoring ASCII case, or the spelling is dropped.
 void SpellAsTyped(std::string_view shown, std::string_view typed);
 
-// Forgets every cached directory listing (tests that change directories behind this layer's
-// back call it).
-void ForgetDirectoryCache();
-
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/file_ops.h"
 #include "platform/host_internal.h"
 #include "platform/test_support.h"
+#include "platform/testing.h"
 #include "platform/text_writer.h"
 
 namespace platform {

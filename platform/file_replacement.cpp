@@ -17,6 +17,7 @@
 #include "platform/entry_facts.h"
 #include "platform/file_ops.h"
 #include "platform/host_internal.h"
+#include "platform/testing.h"
 #include "platform/text_reader.h"
 
 namespace platform {
@@ -107,12 +108,6 @@ bool RefusedByTheFileSystem(int errnum) {
 void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 
 void RefuseCallsForTests(const RefusedCalls& refused) { refusedCalls = refused; }
-
-namespace detail {
-
-void RefuseLinksForTests(bool refuse) { refusedCalls.links = refuse; }
-
-}  // namespace detail
 
 FileReplacement::~FileReplacement() {
   Abandon();

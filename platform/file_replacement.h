@@ -24,30 +24,6 @@ class TextReader;
 // component, ".vettrix-XXXXXX" after it.
 inline constexpr std::size_t CopyNameGrowth = 16;
 
-// The moments of a replacement at which a test can stop the run.
-enum class ReplaceStep {
-  BackupMade,     // the backup name exists
-  BackupFlushed,  // ... and is on the disk
-  CopyWritten,    // the copy is whole and on the disk, the file not yet replaced
-  Checked,        // the file's name was found unchanged, the copy not yet in its place
-  Replaced,       // the copy holds the file's name, the directory not yet flushed
-};
-
-// Tests only: called with each step and the host path of the file being replaced.
-using ReplaceStepHook = void (*)(ReplaceStep step, const std::string& hostPath);
-void SetReplaceStepHook(ReplaceStepHook hook);
-
-// Tests only: the calls that some file systems refuse (many FUSE ones, FAT, network shares)
-// fail here as those refuse them: a hard link with EPERM, a rename that must not replace with
-// EINVAL, a change of owner and group, or of mode, with EPERM.
-struct RefusedCalls {
-  bool links = false;
-  bool renameWithoutReplace = false;
-  bool owner = false;
-  bool mode = false;
-};
-void RefuseCallsForTests(const RefusedCalls& refused);
-
 // Whether the run holds the exclusive lock of the file's directory, so that no other run of
 // ours adds or removes names there meanwhile.
 enum class DirectoryHold { Exclusive, None };

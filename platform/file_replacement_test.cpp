@@ -12,6 +12,7 @@
 #include "platform/dos_name.h"
 #include "platform/host_internal.h"
 #include "platform/test_support.h"
+#include "platform/testing.h"
 #include "platform/text_reader.h"
 
 namespace platform {
@@ -31,8 +32,8 @@ ino_t InodeOf(const std::string& path) {
 // the old one under the backup name, nothing else; abandoned, it leaves the file alone.
 class FileReplacementTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { detail::RefuseLinksForTests(GetParam()); }
-  void TearDown() override { detail::RefuseLinksForTests(false); }
+  void SetUp() override { RefuseCallsForTests({.links = GetParam()}); }
+  void TearDown() override { ResetTestSeams(); }
 };
 
 TEST_P(FileReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldContent) {

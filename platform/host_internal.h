@@ -49,10 +49,6 @@ std::size_t ListingReads();
 // name, then the old name removed. Never replaces an existing entry.
 int RenameByLink(const std::string& hostFrom, const std::string& hostTo);
 
-// Tests: file systems that refuse hard links (FAT, some network file systems) are not at hand,
-// so a test can make this layer take every link as refused (EPERM).
-void RefuseLinksForTests(bool refuse);
-
 // Bytes behind a block read by the text reader, so that its last bytes can be looked at 64 at
 // a time.
 constexpr std::size_t kLineEndRoom = 64;

@@ -20,6 +20,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
+#include "platform/testing.h"
 
 // Helpers for the tests of the host layer: a fresh directory per test, files made and read
 // with the standard library (behind the layer's back), and a body run in a child process.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos_name.h"
+#include "platform/testing.h"
 
 namespace renamer {
 namespace {

@@ -22,6 +22,7 @@
 #include "checker/vettrix.h"
 #include "platform/file_replacement.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 #include "text/fields.h"
 #include "text/text_file.h"
 #include "text/text_test_print.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/testing.h"
 
 namespace text {
 namespace {
@@ -189,7 +190,7 @@ TEST(LongOptionLines, PadsTheNamesToTheLongest) {
 class DecideLongOptionsFirstTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::console::CaptureForTests(); }
-  void TearDown() override { platform::console::EndCaptureForTests(); }
+  void TearDown() override { platform::ResetTestSeams(); }
 };
 
 TEST_F(DecideLongOptionsFirstTest, RefusesTheUnknownFirstThenHelpThenVersion) {

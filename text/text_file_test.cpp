@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "platform/testing.h"
 #include "text/fatal_error.h"
 #include "text/text_test_print.h"
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "platform/testing.h"
 
 namespace platform {
 namespace {

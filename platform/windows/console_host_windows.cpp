@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console_host.h"
+#include "platform/testing.h"
 #include "platform/windows/windows_internal.h"
 
 // The console on Windows. Text goes out as bytes in the console's OEM code page, lines end

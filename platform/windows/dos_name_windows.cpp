@@ -4,6 +4,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/host_internal.h"
+#include "platform/testing.h"
 
 // Names on Windows: the system itself takes "\" and "/", ignores letter case and keeps one
 // entry per name whatever its case, as DOS did, so a name goes to it as it is. Names are bytes

@@ -11,6 +11,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_replacement.h"
 #include "platform/host_internal.h"
+#include "platform/testing.h"
 #include "platform/text_reader.h"
 #include "platform/windows/windows_internal.h"
 
@@ -180,10 +181,6 @@ void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 // MOVEFILE_REPLACE_EXISTING), and the owner is whoever makes a file: of the calls that file
 // systems refuse, only links are left to refuse.
 void RefuseCallsForTests(const RefusedCalls& refused) { linksRefused = refused.links; }
-
-namespace detail {
-void RefuseLinksForTests(bool refuse) { linksRefused = refuse; }
-}  // namespace detail
 
 FileReplacement::~FileReplacement() { Abandon(); }
 

@@ -19,6 +19,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_replacement.h"
 #include "platform/host_internal.h"
+#include "platform/testing.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
 #include "platform/windows/windows_internal.h"
@@ -280,10 +281,10 @@ class WindowsReplacementTest : public WindowsHostTest, public ::testing::WithPar
  protected:
   void SetUp() override {
     WindowsHostTest::SetUp();
-    detail::RefuseLinksForTests(GetParam());
+    RefuseCallsForTests({.links = GetParam()});
   }
   void TearDown() override {
-    detail::RefuseLinksForTests(false);
+    RefuseCallsForTests({});
     WindowsHostTest::TearDown();
   }
 };
