@@ -23,14 +23,14 @@ void ReadConfiguration(RunSettings& settings) {
   text::Text line;
   while (text::NextLine(config, line, text::Comments::Skipped) != text::LineRead::End) {
     if (line.Empty()) continue;
-    const text::FieldSplit split = text::SplitFields(line, true, rules);
+    const text::FieldSplit split = text::SplitFields(line, text::LetterCase::Upper, rules);
     const text::FieldText key = split.Fields(0);
     const text::FieldText value = split.Fields(1);
     if (key == "BASEPATH") {
       settings.BasePath = text::AddTrailingBackslash(value);
       // The value was upper-cased, and on the host two directories may differ in case alone:
       // the directory is found as the sysop typed it, while every text shows BasePath.
-      const text::FieldSplit typed = text::SplitFields(line, false, rules);
+      const text::FieldSplit typed = text::SplitFields(line, text::LetterCase::AsItStands, rules);
       platform::SpellAsTyped(settings.BasePath, text::AddTrailingBackslash(typed.Fields(1)));
     } else if (key == "BASEMASK") {
       settings.BaseMask = text::LowerText(value);

@@ -16,7 +16,7 @@ inline bool IsFidoAddressBySplit(std::string_view address) {
   text::SplitRules rules;
   rules.SetKeepQuotes(true);
   rules.SetDelimiters(":/.");
-  const text::FieldSplit split = text::SplitFields(address, true, rules);
+  const text::FieldSplit split = text::SplitFields(address, text::LetterCase::Upper, rules);
   auto isNumber = [](std::string_view part) {
     std::int16_t value = 0;
     return text::TextToInt16(part, value);

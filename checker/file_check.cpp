@@ -35,7 +35,7 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
   // A line of delimiters only holds no record: it is passed over like an empty line, so that
   // a stray blank line does not bury the real faults under invented ones.
   if (line.Empty()) return true;
-  const text::FieldSplit split = text::SplitFields(line, true, rules_);
+  const text::FieldSplit split = text::SplitFields(line, text::LetterCase::Upper, rules_);
   if (split.LastFieldIndex() < 0) return true;
   const bool sessionLine = split.Fields(0) == SessionMark;
   if (!sessionLine && !versionSet_ && carried == CarriedVersion::Refused) return false;

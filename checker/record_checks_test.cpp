@@ -20,7 +20,7 @@ using Faults = std::vector<std::string>;
 text::FieldSplit Split(const std::string& line) {
   text::SplitRules rules;
   rules.SetKeepQuotes(true);
-  return text::SplitFields(text::Text(line), true, rules);
+  return text::SplitFields(text::Text(line), text::LetterCase::Upper, rules);
 }
 
 // What the checks found, one "<message>" per finding, followed by " <field>" when it names a

@@ -85,13 +85,15 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   text::SplitRules rules;
   rules.SetKeepQuotes((data[0] & 1) != 0);
   bool upperCase = (data[0] & 2) != 0;
+  const text::LetterCase letterCase =
+      upperCase ? text::LetterCase::Upper : text::LetterCase::AsItStands;
   // Delimiter sets of every size the splitter tells apart, a quote among them in one.
   const char* const delimiterSets[] = {" ,;=\t", ":/.", "", " ", "\" ,", " ,;=\t:/.x", "ab"};
   const std::string delimiters = delimiterSets[(data[0] >> 2) % std::size(delimiterSets)];
   rules.SetDelimiters(delimiters);
   const std::string_view line = Bytes(data + 1, size - 1);
-  const text::FieldSplit split = text::SplitFieldsFast(line, upperCase, rules);
-  const text::FieldSplit plain = text::SplitFieldsPlainly(line, upperCase, rules);
+  const text::FieldSplit split = text::SplitFieldsFast(line, letterCase, rules);
+  const text::FieldSplit plain = text::SplitFieldsPlainly(line, letterCase, rules);
   const std::int16_t last = split.LastFieldIndex();
   Require(last >= -1 && last <= 20, "last field index in range");
 
@@ -129,7 +131,8 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size) {
   if (last < 0) return;
   const std::string field = split.Fields(last).Str();
   const text::ModelSplit again = text::SplitByModel(field, delimiters, rules.KeepQuotes(), true);
-  const text::FieldSplit nested = text::SplitFields(split.Fields(last), true, rules);
+  const text::FieldSplit nested =
+      text::SplitFields(split.Fields(last), text::LetterCase::Upper, rules);
   Require(nested.LastFieldIndex() == again.last, "a field split again");
   for (int i = 0; i <= 20; ++i) {
     Require(nested.Fields(i).View() == again.fields[static_cast<std::size_t>(i)],

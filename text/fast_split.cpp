@@ -229,7 +229,7 @@ void SplitPieces(FieldSplit& split, const DelimiterSet& set, std::string_view li
 
 }  // namespace
 
-void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, LetterCase letterCase,
                          const SplitRules& rules) {
   const DelimiterSet& set = rules.Set();
   // Fields are whole pieces of the line when quotes stay in them or there are none, and no
@@ -238,17 +238,17 @@ void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCas
   if (line.size() > kLineLength || set.scanCount < 0 || quoteDelimits ||
       (!rules.KeepQuotes() && !line.empty() &&
        std::memchr(line.data(), '"', line.size()) != nullptr)) {
-    SplitFieldsPlainlyInto(split, line, upperCase, rules);
-  } else if (upperCase) {
+    SplitFieldsPlainlyInto(split, line, letterCase, rules);
+  } else if (letterCase == LetterCase::Upper) {
     SplitPieces<true>(split, set, line, rules.KeepQuotes());
   } else {
     SplitPieces<false>(split, set, line, rules.KeepQuotes());
   }
 }
 
-FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules) {
+FieldSplit SplitFieldsFast(std::string_view line, LetterCase letterCase, const SplitRules& rules) {
   FieldSplit split;
-  SplitFieldsFastInto(split, line, upperCase, rules);
+  SplitFieldsFastInto(split, line, letterCase, rules);
   return split;
 }
 

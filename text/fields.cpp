@@ -87,12 +87,12 @@ FieldText FieldSplit::Separators(int index) const {
                    PieceLength(start, ends_[static_cast<std::size_t>(2 * index + 2)]));
 }
 
-FieldSplit SplitFields(std::string_view line, bool upperCase, const SplitRules& rules) {
+FieldSplit SplitFields(std::string_view line, LetterCase letterCase, const SplitRules& rules) {
   FieldSplit split;
 #if defined(KV_PLAIN_SPLITTER)
-  SplitFieldsPlainlyInto(split, line, upperCase, rules);
+  SplitFieldsPlainlyInto(split, line, letterCase, rules);
 #else
-  SplitFieldsFastInto(split, line, upperCase, rules);
+  SplitFieldsFastInto(split, line, letterCase, rules);
 #endif
   return split;
 }

@@ -120,20 +120,24 @@ class FieldSplit {
   alignas(16) char chars_[kLineAt + kLineRoom + kPadding];
 };
 
-// Splits line into Fields and Separators by rules. With upperCase, letters a to z outside
-// quotes are upper-cased.
-FieldSplit SplitFields(std::string_view line, bool upperCase, const SplitRules& rules);
+// Whether a split upper-cases the letters a to z outside quotes, as the base file and the
+// configuration are read, or keeps them as they stand.
+enum class LetterCase { AsItStands, Upper };
+
+// Splits line into Fields and Separators by rules, its letters as letterCase says.
+FieldSplit SplitFields(std::string_view line, LetterCase letterCase, const SplitRules& rules);
 
 // The two implementations of SplitFields, which give the same split for every line: one that
 // looks at many bytes at a time through bit sets, where this processor has the instructions
 // for it, and a plain one that looks at one byte after another. SplitFields uses the fast one
 // where it can, unless the build asks for the plain one (KV_PLAIN_SPLITTER).
-FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const SplitRules& rules);
-FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules);
+FieldSplit SplitFieldsPlainly(std::string_view line, LetterCase letterCase,
+                              const SplitRules& rules);
+FieldSplit SplitFieldsFast(std::string_view line, LetterCase letterCase, const SplitRules& rules);
 // The same into split, which is overwritten.
-void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upperCase,
+void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, LetterCase letterCase,
                             const SplitRules& rules);
-void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, LetterCase letterCase,
                          const SplitRules& rules);
 
 // text ending in "\"; a text that already ends in one, or one of 255 characters, unchanged.

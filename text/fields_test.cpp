@@ -40,8 +40,9 @@ void ExpectSplit(const FieldSplit& split, const std::vector<std::string>& fields
 
 // The split of line by both splitters, which must agree; gives the fast one's.
 FieldSplit SplitBoth(std::string_view line, bool upperCase, const SplitRules& rules) {
-  const FieldSplit fast = SplitFieldsFast(line, upperCase, rules);
-  const FieldSplit plain = SplitFieldsPlainly(line, upperCase, rules);
+  const LetterCase letterCase = upperCase ? LetterCase::Upper : LetterCase::AsItStands;
+  const FieldSplit fast = SplitFieldsFast(line, letterCase, rules);
+  const FieldSplit plain = SplitFieldsPlainly(line, letterCase, rules);
   EXPECT_EQ(fast.LastFieldIndex(), plain.LastFieldIndex());
   for (int k = 0; k <= MaxFieldIndex; ++k) EXPECT_EQ(fast.Fields(k), plain.Fields(k)) << k;
   for (int k = -1; k <= MaxFieldIndex; ++k) {
@@ -112,7 +113,9 @@ TEST(FieldsTest, SplitsLinesIntoFieldsAndSeparators) {
     EXPECT_EQ(split.LastFieldIndex(), c.result);
     ExpectSplit(split, c.fields, c.separators);
     // SplitFields gives the same as the splitter the build chose.
-    const FieldSplit chosen = SplitFields(c.line, c.upperCase, Rules(" ,;=\t", c.keepQuotes));
+    const FieldSplit chosen =
+        SplitFields(c.line, c.upperCase ? LetterCase::Upper : LetterCase::AsItStands,
+                    Rules(" ,;=\t", c.keepQuotes));
     ExpectSplit(chosen, c.fields, c.separators);
   }
 }
@@ -142,30 +145,32 @@ TEST(FieldsTest, ASplitHoldsNoFieldUntilALineIsSplit) {
 TEST(FieldsTest, ASplitKeepsItsFieldsWhateverIsSplitAfterIt) {
   const SplitRules rules;
   std::string line = Words(25);
-  const FieldSplit first = SplitFields(line, false, rules);
+  const FieldSplit first = SplitFields(line, LetterCase::AsItStands, rules);
   // The line it came from changes, and another line is split with other rules.
   line.assign(line.size(), 'x');
-  const FieldSplit second = SplitFields(" x", false, Rules(":", true));
+  const FieldSplit second = SplitFields(" x", LetterCase::AsItStands, Rules(":", true));
   ExpectTwentyOneFields(first);
   ExpectSplit(second, {" x"}, {});
   // A copy holds fields of its own.
   FieldSplit copy = first;
-  copy = SplitFields(copy.Fields(3), false, rules);
+  copy = SplitFields(copy.Fields(3), LetterCase::AsItStands, rules);
   ExpectSplit(copy, {"w4"}, {});
   ExpectTwentyOneFields(first);
 }
 
 TEST(FieldsTest, SplittingOneOfTheFieldsSplitsItsText) {
-  const FieldSplit line = SplitFields("XYZ file.zip 2:5020/1.4", false, SplitRules());
+  const FieldSplit line =
+      SplitFields("XYZ file.zip 2:5020/1.4", LetterCase::AsItStands, SplitRules());
   const FieldSplit address = SplitBoth(line.Fields(2), false, Rules(":/.", false));
   EXPECT_EQ(address.LastFieldIndex(), 3);
   ExpectSplit(address, {"2", "5020", "1", "4"}, {{0, ":"}, {1, "/"}, {2, "."}});
   ExpectSplit(line, {"XYZ", "file.zip", "2:5020/1.4"}, {{0, " "}, {1, " "}});
   // The quoted part split again without its quotes.
-  const FieldSplit quoted = SplitFields("\"0123456789abcdefghij\"", false, Rules(" ", true));
+  const FieldSplit quoted =
+      SplitFields("\"0123456789abcdefghij\"", LetterCase::AsItStands, Rules(" ", true));
   const FieldSplit unquoted = SplitBoth(quoted.Fields(0), false, Rules(" ", false));
   ExpectSplit(unquoted, {"0123456789abcdefghij"}, {});
-  const FieldSplit commas = SplitFields("a,;,b", false, Rules(",;", false));
+  const FieldSplit commas = SplitFields("a,;,b", LetterCase::AsItStands, Rules(",;", false));
   const FieldSplit separator = SplitBoth(commas.Separators(0), false, Rules(";", false));
   ExpectSplit(separator, {",", ","}, {{0, ";"}});
 }
@@ -227,7 +232,9 @@ TEST(FieldsTest, SplitsEveryLineAsTheByteByByteRulesDo) {
     const SplitRules rules = Rules(delimiters, keepQuotes);
     const ModelSplit expected = SplitByModel(line, delimiters, keepQuotes, upperCase);
     for (const FieldSplit& split :
-         {SplitFieldsFast(line, upperCase, rules), SplitFieldsPlainly(line, upperCase, rules)}) {
+         {SplitFieldsFast(line, upperCase ? LetterCase::Upper : LetterCase::AsItStands, rules),
+          SplitFieldsPlainly(line, upperCase ? LetterCase::Upper : LetterCase::AsItStands,
+                             rules)}) {
       ASSERT_EQ(split.LastFieldIndex(), expected.last);
       for (int k = 0; k <= MaxFieldIndex; ++k) {
         ASSERT_EQ(split.Fields(k).Str(), expected.fields[k]) << "field " << k;

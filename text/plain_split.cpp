@@ -7,7 +7,7 @@
 
 namespace text {
 
-void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upperCase,
+void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, LetterCase letterCase,
                             const SplitRules& rules) {
   PieceWriter out(split);
   int last = -1;
@@ -44,27 +44,28 @@ void SplitFieldsPlainlyInto(FieldSplit& split, std::string_view line, bool upper
       if (rules.KeepQuotes() && !field(c)) break;
       continue;
     }
-    if (!inQuote && upperCase) c = platform::UpperAscii(c);
+    if (!inQuote && letterCase == LetterCase::Upper) c = platform::UpperAscii(c);
     if (!field(c)) break;
   }
   out.Finish(last + 1);
 }
 
-FieldSplit SplitFieldsPlainly(std::string_view line, bool upperCase, const SplitRules& rules) {
+FieldSplit SplitFieldsPlainly(std::string_view line, LetterCase letterCase,
+                              const SplitRules& rules) {
   FieldSplit split;
-  SplitFieldsPlainlyInto(split, line, upperCase, rules);
+  SplitFieldsPlainlyInto(split, line, letterCase, rules);
   return split;
 }
 
 #if !defined(__SSE2__)
 // Without the vector instructions the fast splitter is written for, the plain one serves.
-void SplitFieldsFastInto(FieldSplit& split, std::string_view line, bool upperCase,
+void SplitFieldsFastInto(FieldSplit& split, std::string_view line, LetterCase letterCase,
                          const SplitRules& rules) {
-  SplitFieldsPlainlyInto(split, line, upperCase, rules);
+  SplitFieldsPlainlyInto(split, line, letterCase, rules);
 }
 
-FieldSplit SplitFieldsFast(std::string_view line, bool upperCase, const SplitRules& rules) {
-  return SplitFieldsPlainly(line, upperCase, rules);
+FieldSplit SplitFieldsFast(std::string_view line, LetterCase letterCase, const SplitRules& rules) {
+  return SplitFieldsPlainly(line, letterCase, rules);
 }
 #endif
 
