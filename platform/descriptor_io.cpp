@@ -32,15 +32,15 @@ int KeepAsFile(int& fd, FileOperation operation) {
   struct stat status {};
   int result = DosOk;
   if (fstat(fd, &status) != 0) {
-    result = DosErrorFromErrno(errno, operation);
+    result = DosErrorOf(errno, operation);
   } else if (S_ISDIR(status.st_mode)) {
-    result = DosErrorFromErrno(EISDIR, operation);
+    result = DosAccessDenied;  // a directory where a file is wanted
   } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
     result = DosAccessDenied;
   } else {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      result = DosErrorFromErrno(errno, operation);
+      result = DosErrorOf(errno, operation);
     }
   }
   if (result != DosOk) {
@@ -54,10 +54,10 @@ int KeepAsFile(int& fd, FileOperation operation) {
 // for writing, gives an open that does not wait, and is refused as they are.
 int OpenFailure(int error, const std::string& hostPath, bool refused, FileOperation operation) {
   if (error == ENXIO) return DosAccessDenied;
-  if (error != ENOENT) return DosErrorFromErrno(error, operation);
   // Not found where the system would not show a directory that had to be searched: the file
   // may be there, and the refusal is what the user must hear of.
-  return refused ? DosAccessDenied : NotFoundError(hostPath);
+  if (error == ENOENT && refused) return DosAccessDenied;
+  return DosErrorOf(error, operation, hostPath);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return got;
     if (errno != EINTR || RecordedSignal() != 0) {
-      dosError = DosErrorFromErrno(errno, FileOperation::Read);
+      dosError = DosErrorOf(errno, FileOperation::Read);
       return -1;
     }
   }
@@ -88,15 +88,15 @@ long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
 
 int WriteBytes(int fd, const char* data, std::size_t size) {
   const int failure = WriteAll(fd, data, size);
-  return failure == 0 ? DosOk : DosErrorFromErrno(failure, FileOperation::Write);
+  return failure == 0 ? DosOk : DosErrorOf(failure, FileOperation::Write);
 }
 
 int SyncToDisk(int fd) {
-  return ::fsync(fd) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Write);
+  return ::fsync(fd) == 0 ? DosOk : DosErrorOf(errno, FileOperation::Write);
 }
 
 int CloseDescriptor(int fd) {
-  return ::close(fd) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Close);
+  return ::close(fd) == 0 ? DosOk : DosErrorOf(errno, FileOperation::Close);
 }
 
 }  // namespace platform::detail

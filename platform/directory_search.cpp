@@ -81,8 +81,10 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
     int error = errno;
     detail::ThrowIfOutOfMemory(error);
     // A directory not found where the system refused to show one on the way is refused too.
-    if (error == ENOENT) return found.refused ? DosAccessDenied : DosPathNotFound;
-    return DosErrorFromErrno(error, FileOperation::Search);
+    if (error == ENOENT && found.refused) return DosAccessDenied;
+    // What is searched for is an entry of the directory: not found, the directory is missing.
+    return detail::DosErrorOf(error, FileOperation::Search,
+                              directory + "/" + std::string(namePattern));
   }
   const int dirFd = dirfd(dir);
   const std::uint8_t unwanted =
@@ -106,7 +108,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   closedir(dir);
   if (readError != 0) {
     matches_.clear();
-    return DosErrorFromErrno(readError, FileOperation::Search);
+    return detail::DosErrorOf(readError, FileOperation::Search);
   }
   if (matches_.empty()) return DosNoMoreFiles;
   std::sort(matches_.begin(), matches_.end(),

@@ -49,7 +49,7 @@ int RenameWithoutReplace(const std::string& from, const std::string& to) {
 // file system that keeps no owners, a run that may not give any) is none.
 int GiveOwnerAndMode(int fd, std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return DosErrorFromErrno(errno, FileOperation::Create);
+  if (::fstat(fd, &status) != 0) return detail::DosErrorOf(errno, FileOperation::Create);
   if (status.st_uid != owner || status.st_gid != group) {
     if (refusedCalls.owner || ::fchown(fd, owner, group) != 0) return DosAccessDenied;
   }
@@ -63,16 +63,11 @@ void Reached(ReplaceStep step, const std::string& hostPath) {
   if (stepHook != nullptr) stepHook(step, hostPath);
 }
 
-int FailureOf(int errnum, const std::string& hostPath, FileOperation operation) {
-  if (errnum == ENOENT) return detail::NotFoundError(hostPath);
-  return DosErrorFromErrno(errnum, operation);
-}
-
 // Flushes a directory's entries to the disk.
 int FlushDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, FileOperation::Write);
-  int result = ::fsync(fd) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Write);
+  if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write);
+  int result = ::fsync(fd) == 0 ? DosOk : detail::DosErrorOf(errno, FileOperation::Write);
   ::close(fd);
   return result;
 }
@@ -122,11 +117,11 @@ FileReplacement::~FileReplacement() {
 int FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
   struct stat status {};
-  if (::fstat(original.fd_, &status) != 0) return DosErrorFromErrno(errno, FileOperation::Open);
+  if (::fstat(original.fd_, &status) != 0) return detail::DosErrorOf(errno, FileOperation::Open);
   // A descriptor of our own: the reader is closed when the file has been read, and the file
   // must stay at hand until its replacement is over.
   originalFd_ = ::fcntl(original.fd_, F_DUPFD_CLOEXEC, 0);
-  if (originalFd_ < 0) return DosErrorFromErrno(errno, FileOperation::Open);
+  if (originalFd_ < 0) return detail::DosErrorOf(errno, FileOperation::Open);
   original_ = Identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
                        status.st_mtim.tv_nsec};
   originalMode_ = status.st_mode & 07777;
@@ -139,7 +134,7 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   if (fd < 0) {
     const int error = errno;
     copyPath_.clear();
-    return FailureOf(error, originalPath_, FileOperation::Create);
+    return detail::DosErrorOf(error, FileOperation::Create, originalPath_);
   }
   copy_.Adopt(fd);
   return DosOk;
@@ -161,11 +156,11 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
     if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     backupIsCopy_ = true;
   } else {
-    return FailureOf(errno, target.path, FileOperation::Create);
+    return detail::DosErrorOf(errno, FileOperation::Create, target.path);
   }
   struct stat status {};
   if (::lstat(backupPath_.c_str(), &status) != 0) {
-    return FailureOf(errno, backupPath_, FileOperation::Create);
+    return detail::DosErrorOf(errno, FileOperation::Create, backupPath_);
   }
   backupInode_ = status.st_ino;
   Reached(ReplaceStep::BackupMade, originalPath_);
@@ -191,7 +186,7 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) 
     if (got == 0) return DosOk;
     if (int failure = detail::WriteAll(fd, chunk.get(), static_cast<std::size_t>(got));
         failure != 0) {
-      return DosErrorFromErrno(failure, FileOperation::Write);
+      return detail::DosErrorOf(failure, FileOperation::Write);
     }
     at += got;
   }
@@ -201,11 +196,11 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) 
 int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold) {
   std::string path;
   const int fd = CreateCopyFile(originalPath_, path);
-  if (fd < 0) return FailureOf(errno, originalPath_, FileOperation::Create);
+  if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Create, originalPath_);
   int result = CopyOriginalTo(fd, 0, INT64_MAX);
   if (result == DosOk) result = GiveOwnerAndMode(fd, originalOwner_, originalGroup_, originalMode_);
-  if (result == DosOk && ::fsync(fd) != 0) result = DosErrorFromErrno(errno, FileOperation::Write);
-  if (::close(fd) != 0 && result == DosOk) result = DosErrorFromErrno(errno, FileOperation::Close);
+  if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
+  if (::close(fd) != 0 && result == DosOk) result = detail::DosErrorOf(errno, FileOperation::Close);
   if (result == DosOk) {
     detail::BeforeEntryChange(backupPath);
     int renamed = RenameWithoutReplace(path, backupPath);
@@ -230,7 +225,7 @@ int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHo
       backupPath_ = backupPath;
       return DosOk;
     }
-    result = FailureOf(errno, backupPath, FileOperation::Rename);
+    result = detail::DosErrorOf(errno, FileOperation::Rename, backupPath);
   }
   RemoveEntry(path);
   return result;
@@ -241,7 +236,7 @@ int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); 
 int FileReplacement::Commit() {
   if (int result = copy_.Sync(); result != DosOk) return result;
   struct stat copied {};
-  if (::fstat(copy_.fd_, &copied) != 0) return DosErrorFromErrno(errno, FileOperation::Write);
+  if (::fstat(copy_.fd_, &copied) != 0) return detail::DosErrorOf(errno, FileOperation::Write);
   replacedSize_ = copied.st_size;
   Reached(ReplaceStep::CopyWritten, originalPath_);
 
@@ -254,7 +249,7 @@ int FileReplacement::Commit() {
 
   detail::BeforeEntryChange(originalPath_);
   if (::rename(copyPath_.c_str(), originalPath_.c_str()) != 0) {
-    return FailureOf(errno, originalPath_, FileOperation::Rename);
+    return detail::DosErrorOf(errno, FileOperation::Rename, originalPath_);
   }
   committed_ = true;
   detail::EntryRemoved(copyPath_);
@@ -266,8 +261,8 @@ int FileReplacement::FindLateGrowth(LateGrowth& growth) {
   growth = LateGrowth{original_.size, original_.size, false};
   struct stat original {};
   struct stat replaced {};
-  if (::fstat(originalFd_, &original) != 0) return DosErrorFromErrno(errno, FileOperation::Read);
-  if (::fstat(copy_.fd_, &replaced) != 0) return DosErrorFromErrno(errno, FileOperation::Read);
+  if (::fstat(originalFd_, &original) != 0) return detail::DosErrorOf(errno, FileOperation::Read);
+  if (::fstat(copy_.fd_, &replaced) != 0) return detail::DosErrorOf(errno, FileOperation::Read);
   growth.originalSize = std::max<std::int64_t>(original.st_size, original_.size);
   growth.replacedGrew = replaced.st_size != replacedSize_;
   return DosOk;
@@ -279,7 +274,7 @@ long long FileReplacement::ReadOriginal(std::int64_t at, char* into, std::size_t
     const ssize_t got = ::pread(originalFd_, into, size, static_cast<off_t>(at));
     if (got >= 0) return got;
     if (errno != EINTR) {
-      dosError = DosErrorFromErrno(errno, FileOperation::Read);
+      dosError = detail::DosErrorOf(errno, FileOperation::Read);
       return -1;
     }
   }
@@ -295,10 +290,10 @@ int FileReplacement::AppendToReplaced(std::string_view bytes) {
 int FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
   if (!backupIsCopy_ || from >= to) return DosOk;
   const int fd = ::open(backupPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return FailureOf(errno, backupPath_, FileOperation::Write);
+  if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write, backupPath_);
   int result = CopyOriginalTo(fd, from, to);
-  if (result == DosOk && ::fsync(fd) != 0) result = DosErrorFromErrno(errno, FileOperation::Write);
-  if (::close(fd) != 0 && result == DosOk) result = DosErrorFromErrno(errno, FileOperation::Close);
+  if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
+  if (::close(fd) != 0 && result == DosOk) result = detail::DosErrorOf(errno, FileOperation::Close);
   return result;
 }
 
@@ -334,7 +329,7 @@ int RemoveSecondName(const TextReader& file, std::string_view name) {
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
   const std::string& path = named.hostPath;
   detail::BeforeEntryChange(path);
-  if (::unlink(path.c_str()) != 0) return FailureOf(errno, path, FileOperation::Remove);
+  if (::unlink(path.c_str()) != 0) return detail::DosErrorOf(errno, FileOperation::Remove, path);
   detail::EntryRemoved(path);
   return DosOk;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // Pieces of the host layer shared by its own .cpp files (and their tests); nothing above
 // platform/ includes this.
 
@@ -31,9 +33,12 @@ std::string_view EntryName(std::string_view hostPath);
 // search for bases wherever they are looked at.
 bool IsHiddenName(std::string_view entryName);
 
-// The DOS number for a host path that was not found: 3 when its directory does not exist (or
-// is not a directory), else 2.
-int NotFoundError(const std::string& hostPath);
+// The POSIX host's one place where an errno becomes a DOS error number (the Windows host's is
+// windows::DosErrorOf). hostError is the errno of a failed call on hostPath (empty for a call
+// on an open file). Gives 0 for 0; a missing entry (ENOENT) is a missing file (2) when its
+// directory is there or hostPath is empty, else a path not found (3); an errno without a DOS
+// counterpart gives DosFaultOf(operation).
+DosError DosErrorOf(int hostError, FileOperation operation, const std::string& hostPath = {});
 
 // Keep the listing cache right across this layer's own changes: BeforeEntryChange drops a
 // listing that is already out of date, the other two record the change and the directory's

@@ -20,7 +20,7 @@ int DescriptorFor(HANDLE handle) {
 int IdentityOf(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(handle, &information)) {
-    return DosErrorFromWindows(GetLastError(), FileOperation::Attributes);
+    return DosErrorOf(GetLastError(), FileOperation::Attributes);
   }
   identity.volume = information.dwVolumeSerialNumber;
   identity.index =
@@ -38,7 +38,7 @@ int IdentityOf(const std::string& hostPath, FileIdentity& identity) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return DosErrorFromWindows(GetLastError(), FileOperation::Attributes);
+    return DosErrorOf(GetLastError(), FileOperation::Attributes, hostPath);
   }
   const int result = IdentityOf(handle, identity);
   CloseHandle(handle);
@@ -54,13 +54,6 @@ namespace detail {
 // repair may put its copy in the place of a file that its own reader still has open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A name that Windows refuses as ill-formed (a "*" or "?" in it, say) names no file: as on
-// DOS, it is not found, in a directory that is there (2) or not (3).
-int OpenFailure(DWORD error, const std::string& hostPath, FileOperation operation) {
-  if (error == ERROR_INVALID_NAME) return NotFoundError(hostPath);
-  return windows::DosErrorFromWindows(error, operation);
-}
-
 int OpenToRead(const Resolution& found, int& fd) {
   fd = -1;
   const HANDLE handle = CreateFileA(found.path.c_str(), GENERIC_READ, kShareAll, nullptr,
@@ -70,7 +63,7 @@ int OpenToRead(const Resolution& found, int& fd) {
     // Not found where the system would not show a directory on the way: the file may be
     // there, and the refusal is what the user must hear of.
     if (error == ERROR_FILE_NOT_FOUND && found.refused) return DosAccessDenied;
-    return OpenFailure(error, found.path, FileOperation::Open);
+    return windows::DosErrorOf(error, FileOperation::Open, found.path);
   }
   // A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS (access denied, 5), so
   // what is open here is a file.
@@ -88,7 +81,7 @@ int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
           : CreateFileA(hostPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return OpenFailure(GetLastError(), hostPath, FileOperation::Create);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Create, hostPath);
   }
   fd = windows::DescriptorFor(handle);
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
@@ -100,7 +93,7 @@ long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
   if (!ReadFile(windows::HandleOf(fd), into, wanted, &got, nullptr)) {
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the end
-    dosError = windows::DosErrorFromWindows(error, FileOperation::Read);
+    dosError = windows::DosErrorOf(error, FileOperation::Read);
     return -1;
   }
   return got;
@@ -112,7 +105,7 @@ int WriteBytes(int fd, const char* data, std::size_t size) {
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD put = 0;
     if (!WriteFile(handle, data, wanted, &put, nullptr)) {
-      return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+      return windows::DosErrorOf(GetLastError(), FileOperation::Write);
     }
     if (put == 0) return DosWriteFault;
     data += put;
@@ -123,12 +116,12 @@ int WriteBytes(int fd, const char* data, std::size_t size) {
 
 int SyncToDisk(int fd) {
   if (FlushFileBuffers(windows::HandleOf(fd))) return DosOk;
-  return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+  return windows::DosErrorOf(GetLastError(), FileOperation::Write);
 }
 
 int CloseDescriptor(int fd) {
   if (_close(fd) == 0) return DosOk;
-  return windows::DosErrorFromWindows(GetLastError(), FileOperation::Close);
+  return windows::DosErrorOf(GetLastError(), FileOperation::Close);
 }
 
 }  // namespace detail

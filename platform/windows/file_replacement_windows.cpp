@@ -70,7 +70,7 @@ int CreateCopyFile(const std::string& hostPath, std::string& path, int& error) {
     }
     const DWORD failure = GetLastError();
     if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
-      error = windows::DosErrorFromWindows(failure, FileOperation::Create);
+      error = windows::DosErrorOf(failure, FileOperation::Create, path);
       return -1;
     }
   }
@@ -213,7 +213,7 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   }
   const DWORD attributes = GetFileAttributesA(original.path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Open);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Open, original.path_);
   }
   originalFd_ = original.fd_;
   original_ = Identity{identity.volume, identity.index, identity.size, identity.written, 0};
@@ -249,7 +249,7 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
     if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     byCopy = true;
   } else {
-    return windows::DosErrorFromWindows(error, FileOperation::Create);
+    return windows::DosErrorOf(error, FileOperation::Create, target.path);
   }
   windows::FileIdentity backup;
   if (int result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
@@ -269,7 +269,7 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   const HANDLE from = ReOpenFile(windows::HandleOf(originalFd_), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (from == INVALID_HANDLE_VALUE) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Read);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Read);
   }
   constexpr std::size_t kChunk = 64 * 1024;
   std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
@@ -277,7 +277,7 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(from, chunk.get(), kChunk, &got, nullptr)) {
-      result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Read);
+      result = windows::DosErrorOf(GetLastError(), FileOperation::Read);
       break;
     }
     if (got == 0) break;
@@ -303,14 +303,14 @@ int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHo
   if (result == DosOk &&
       !SetFileAttributesA(path.c_str(),
                           originalMode_ != 0 ? originalMode_ : FILE_ATTRIBUTE_NORMAL)) {
-    result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Create);
+    result = windows::DosErrorOf(GetLastError(), FileOperation::Create, path);
   }
   if (result == DosOk) {
     if (MoveFileExA(path.c_str(), backupPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
       backupPath_ = backupPath;
       return DosOk;
     }
-    result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    result = windows::DosErrorOf(GetLastError(), FileOperation::Rename, backupPath);
   }
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path.c_str());
@@ -333,11 +333,11 @@ int FileReplacement::Commit() {
   const DWORD attributes = originalMode_ & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   if (!SetFileAttributesA(copyPath_.c_str(),
                           attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Rename, copyPath_);
   }
   if (!MoveFileExA(copyPath_.c_str(), originalPath_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    const int error = windows::DosErrorOf(GetLastError(), FileOperation::Rename, originalPath_);
     SetFileAttributesA(copyPath_.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return error;
   }
@@ -345,7 +345,7 @@ int FileReplacement::Commit() {
   Reached(ReplaceStep::Replaced, originalPath_);
   if ((originalMode_ & FILE_ATTRIBUTE_READONLY) != 0 &&
       !SetFileAttributesA(originalPath_.c_str(), originalMode_)) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Write, originalPath_);
   }
   return DosOk;
 }
@@ -380,7 +380,7 @@ int RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
   if (!RemoveNameNow(named.hostPath)) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Remove);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Remove, named.hostPath);
   }
   return DosOk;
 }
