@@ -28,9 +28,9 @@ int OpenWithoutWaiting(const std::string& path, int flags) {
 // is refused (5); a character device such as /dev/null is kept. O_NONBLOCK then comes off
 // again, so that reads and writes wait as they should: it is this open's own, never that of a
 // descriptor the run was given. Closes fd on failure; gives a DOS number.
-int KeepAsFile(int& fd, FileOperation operation) {
+DosError KeepAsFile(int& fd, FileOperation operation) {
   struct stat status {};
-  int result = DosOk;
+  DosError result = DosOk;
   if (fstat(fd, &status) != 0) {
     result = DosErrorOf(errno, operation);
   } else if (S_ISDIR(status.st_mode)) {
@@ -52,7 +52,8 @@ int KeepAsFile(int& fd, FileOperation operation) {
 
 // The DOS number of a failed open: ENXIO is what a socket, or a FIFO without a reader opened
 // for writing, gives an open that does not wait, and is refused as they are.
-int OpenFailure(int error, const std::string& hostPath, bool refused, FileOperation operation) {
+DosError OpenFailure(int error, const std::string& hostPath, bool refused,
+                     FileOperation operation) {
   if (error == ENXIO) return DosAccessDenied;
   // Not found where the system would not show a directory that had to be searched: the file
   // may be there, and the refusal is what the user must hear of.
@@ -62,20 +63,20 @@ int OpenFailure(int error, const std::string& hostPath, bool refused, FileOperat
 
 }  // namespace
 
-int OpenToRead(const Resolution& found, int& fd) {
+DosError OpenToRead(const Resolution& found, int& fd) {
   fd = OpenWithoutWaiting(found.path, O_RDONLY);
   if (fd < 0) return OpenFailure(errno, found.path, found.refused, FileOperation::Open);
   return KeepAsFile(fd, FileOperation::Open);
 }
 
-int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
+DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = OpenWithoutWaiting(
       hostPath, start == WriteStart::Emptied ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND);
   if (fd < 0) return OpenFailure(errno, hostPath, false, FileOperation::Create);
   return KeepAsFile(fd, FileOperation::Create);
 }
 
-long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
+long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return got;
@@ -86,16 +87,16 @@ long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
   }
 }
 
-int WriteBytes(int fd, const char* data, std::size_t size) {
+DosError WriteBytes(int fd, const char* data, std::size_t size) {
   const int failure = WriteAll(fd, data, size);
   return failure == 0 ? DosOk : DosErrorOf(failure, FileOperation::Write);
 }
 
-int SyncToDisk(int fd) {
+DosError SyncToDisk(int fd) {
   return ::fsync(fd) == 0 ? DosOk : DosErrorOf(errno, FileOperation::Write);
 }
 
-int CloseDescriptor(int fd) {
+DosError CloseDescriptor(int fd) {
   return ::close(fd) == 0 ? DosOk : DosErrorOf(errno, FileOperation::Close);
 }
 

@@ -32,8 +32,8 @@ Kind KindOf(int dirFd, const dirent& entry) {
 
 }  // namespace
 
-int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
-                                 std::uint8_t wanted) {
+DosError DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
+                                      std::uint8_t wanted) {
   // A name without wildcards names one entry: the one it resolves to, exact case first, and
   // never its twins in other letter cases.
   const detail::Resolution entry = detail::Resolve(name);
@@ -63,7 +63,7 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   return DosOk;
 }
 
-int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
+DosError DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   matches_.clear();
   next_ = 0;
   std::string_view directoryPart = DirectoryPart(pattern);
@@ -117,7 +117,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   return DosOk;
 }
 
-int DirectorySearch::FindNext() {
+DosError DirectorySearch::FindNext() {
   if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
   ++next_;
   return DosOk;

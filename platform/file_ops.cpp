@@ -14,7 +14,7 @@
 namespace platform {
 namespace detail {
 
-int RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
+DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
   if (link(hostFrom.c_str(), hostTo.c_str()) != 0) {
     return DosErrorOf(errno, FileOperation::Rename, hostTo);  // EEXIST: the target is kept
   }
@@ -28,7 +28,7 @@ int RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
 
 }  // namespace detail
 
-int RenameFile(std::string_view from, std::string_view to) {
+DosError RenameFile(std::string_view from, std::string_view to) {
   detail::Resolution source = detail::Resolve(from);
   if (!source.exists) {
     struct stat status {};
@@ -41,7 +41,7 @@ int RenameFile(std::string_view from, std::string_view to) {
 
   detail::BeforeEntryChange(source.path);
   detail::BeforeEntryChange(target.path);
-  int result = DosOk;
+  DosError result = DosOk;
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) !=
       0) {
     int error = errno;
@@ -65,7 +65,7 @@ int RenameFile(std::string_view from, std::string_view to) {
   return result;
 }
 
-int RemoveFile(std::string_view name) {
+DosError RemoveFile(std::string_view name) {
   std::string path = detail::Resolve(name).path;
   detail::BeforeEntryChange(path);
   if (unlink(path.c_str()) != 0) return detail::DosErrorOf(errno, FileOperation::Remove, path);
@@ -73,7 +73,7 @@ int RemoveFile(std::string_view name) {
   return DosOk;
 }
 
-int GetAttributes(std::string_view name, std::uint8_t& attributes) {
+DosError GetAttributes(std::string_view name, std::uint8_t& attributes) {
   attributes = 0;
   std::string path = detail::Resolve(name).path;
   struct stat status {};

@@ -47,7 +47,7 @@ int RenameWithoutReplace(const std::string& from, const std::string& to) {
 
 // Gives fd the owner, group and mode given; a refusal where the file has them already (a
 // file system that keeps no owners, a run that may not give any) is none.
-int GiveOwnerAndMode(int fd, std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
+DosError GiveOwnerAndMode(int fd, std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return detail::DosErrorOf(errno, FileOperation::Create);
   if (status.st_uid != owner || status.st_gid != group) {
@@ -64,10 +64,10 @@ void Reached(ReplaceStep step, const std::string& hostPath) {
 }
 
 // Flushes a directory's entries to the disk.
-int FlushDirectory(const std::string& directory) {
+DosError FlushDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write);
-  int result = ::fsync(fd) == 0 ? DosOk : detail::DosErrorOf(errno, FileOperation::Write);
+  DosError result = ::fsync(fd) == 0 ? DosOk : detail::DosErrorOf(errno, FileOperation::Write);
   ::close(fd);
   return result;
 }
@@ -114,7 +114,7 @@ FileReplacement::~FileReplacement() {
   if (originalFd_ >= 0) ::close(originalFd_);
 }
 
-int FileReplacement::CreateCopy(const TextReader& original) {
+DosError FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
   struct stat status {};
   if (::fstat(original.fd_, &status) != 0) return detail::DosErrorOf(errno, FileOperation::Open);
@@ -140,11 +140,11 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   return DosOk;
 }
 
-int FileReplacement::TakeOwnerAndMode() {
+DosError FileReplacement::TakeOwnerAndMode() {
   return GiveOwnerAndMode(copy_.fd_, originalOwner_, originalGroup_, originalMode_);
 }
 
-int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
   needsDirectoryHeld_ = false;
   detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken in some letter case: never replaced
@@ -153,7 +153,7 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
     detail::EntryAdded(target.path);
     backupPath_ = target.path;
   } else if (RefusedByTheFileSystem(errno)) {
-    if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
+    if (DosError result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     backupIsCopy_ = true;
   } else {
     return detail::DosErrorOf(errno, FileOperation::Create, target.path);
@@ -164,7 +164,7 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
   }
   backupInode_ = status.st_ino;
   Reached(ReplaceStep::BackupMade, originalPath_);
-  if (int result = FlushDirectory(directory_); result != DosOk) return result;
+  if (DosError result = FlushDirectory(directory_); result != DosOk) return result;
   Reached(ReplaceStep::BackupFlushed, originalPath_);
   // A link is made to whatever the file's name names at that moment: the file that was
   // opened, unless another program has put a new file under the name since.
@@ -174,13 +174,13 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
   return DosOk;
 }
 
-int FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const {
+DosError FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const {
   constexpr std::size_t kChunk = 64 * 1024;
   std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   for (std::int64_t at = from; at < to;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min(static_cast<std::int64_t>(kChunk), to - at));
-    int error = DosOk;
+    DosError error = DosOk;
     const long long got = ReadOriginal(at, chunk.get(), want, error);
     if (got < 0) return error;
     if (got == 0) return DosOk;
@@ -193,11 +193,11 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) 
   return DosOk;
 }
 
-int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold) {
+DosError FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold) {
   std::string path;
   const int fd = CreateCopyFile(originalPath_, path);
   if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Create, originalPath_);
-  int result = CopyOriginalTo(fd, 0, INT64_MAX);
+  DosError result = CopyOriginalTo(fd, 0, INT64_MAX);
   if (result == DosOk) result = GiveOwnerAndMode(fd, originalOwner_, originalGroup_, originalMode_);
   if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
   if (::close(fd) != 0 && result == DosOk) result = detail::DosErrorOf(errno, FileOperation::Close);
@@ -231,10 +231,10 @@ int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHo
   return result;
 }
 
-int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
+DosError FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
 
-int FileReplacement::Commit() {
-  if (int result = copy_.Sync(); result != DosOk) return result;
+DosError FileReplacement::Commit() {
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
   struct stat copied {};
   if (::fstat(copy_.fd_, &copied) != 0) return detail::DosErrorOf(errno, FileOperation::Write);
   replacedSize_ = copied.st_size;
@@ -257,7 +257,7 @@ int FileReplacement::Commit() {
   return FlushDirectory(directory_);
 }
 
-int FileReplacement::FindLateGrowth(LateGrowth& growth) {
+DosError FileReplacement::FindLateGrowth(LateGrowth& growth) {
   growth = LateGrowth{original_.size, original_.size, false};
   struct stat original {};
   struct stat replaced {};
@@ -269,7 +269,7 @@ int FileReplacement::FindLateGrowth(LateGrowth& growth) {
 }
 
 long long FileReplacement::ReadOriginal(std::int64_t at, char* into, std::size_t size,
-                                        int& dosError) const {
+                                        DosError& dosError) const {
   for (;;) {
     const ssize_t got = ::pread(originalFd_, into, size, static_cast<off_t>(at));
     if (got >= 0) return got;
@@ -280,24 +280,24 @@ long long FileReplacement::ReadOriginal(std::int64_t at, char* into, std::size_t
   }
 }
 
-int FileReplacement::AppendToReplaced(std::string_view bytes) {
-  if (int result = copy_.Write(bytes); result != DosOk) return result;
-  if (int result = copy_.Sync(); result != DosOk) return result;
+DosError FileReplacement::AppendToReplaced(std::string_view bytes) {
+  if (DosError result = copy_.Write(bytes); result != DosOk) return result;
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
   replacedSize_ += static_cast<std::int64_t>(bytes.size());
   return DosOk;
 }
 
-int FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
+DosError FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
   if (!backupIsCopy_ || from >= to) return DosOk;
   const int fd = ::open(backupPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write, backupPath_);
-  int result = CopyOriginalTo(fd, from, to);
+  DosError result = CopyOriginalTo(fd, from, to);
   if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
   if (::close(fd) != 0 && result == DosOk) result = detail::DosErrorOf(errno, FileOperation::Close);
   return result;
 }
 
-int FileReplacement::CloseReplaced() { return copy_.IsOpen() ? copy_.Close() : DosOk; }
+DosError FileReplacement::CloseReplaced() { return copy_.IsOpen() ? copy_.Close() : DosOk; }
 
 void FileReplacement::Abandon() noexcept {
   if (committed_) return;
@@ -324,7 +324,7 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-int RemoveSecondName(const TextReader& file, std::string_view name) {
+DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
   const std::string& path = named.hostPath;

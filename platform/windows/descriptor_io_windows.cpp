@@ -17,7 +17,7 @@ int DescriptorFor(HANDLE handle) {
   return fd;
 }
 
-int IdentityOf(HANDLE handle, FileIdentity& identity) {
+DosError IdentityOf(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(handle, &information)) {
     return DosErrorOf(GetLastError(), FileOperation::Attributes);
@@ -33,14 +33,14 @@ int IdentityOf(HANDLE handle, FileIdentity& identity) {
   return DosOk;
 }
 
-int IdentityOf(const std::string& hostPath, FileIdentity& identity) {
+DosError IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   const HANDLE handle = CreateFileA(hostPath.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return DosErrorOf(GetLastError(), FileOperation::Attributes, hostPath);
   }
-  const int result = IdentityOf(handle, identity);
+  const DosError result = IdentityOf(handle, identity);
   CloseHandle(handle);
   return result;
 }
@@ -54,7 +54,7 @@ namespace detail {
 // repair may put its copy in the place of a file that its own reader still has open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int OpenToRead(const Resolution& found, int& fd) {
+DosError OpenToRead(const Resolution& found, int& fd) {
   fd = -1;
   const HANDLE handle = CreateFileA(found.path.c_str(), GENERIC_READ, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -71,7 +71,7 @@ int OpenToRead(const Resolution& found, int& fd) {
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
 }
 
-int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
+DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = -1;
   const HANDLE handle =
       start == WriteStart::Emptied
@@ -87,7 +87,7 @@ int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
 }
 
-long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
+long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {
   DWORD got = 0;
   const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!ReadFile(windows::HandleOf(fd), into, wanted, &got, nullptr)) {
@@ -99,7 +99,7 @@ long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
   return got;
 }
 
-int WriteBytes(int fd, const char* data, std::size_t size) {
+DosError WriteBytes(int fd, const char* data, std::size_t size) {
   const HANDLE handle = windows::HandleOf(fd);
   while (size > 0) {
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
@@ -114,12 +114,12 @@ int WriteBytes(int fd, const char* data, std::size_t size) {
   return DosOk;
 }
 
-int SyncToDisk(int fd) {
+DosError SyncToDisk(int fd) {
   if (FlushFileBuffers(windows::HandleOf(fd))) return DosOk;
   return windows::DosErrorOf(GetLastError(), FileOperation::Write);
 }
 
-int CloseDescriptor(int fd) {
+DosError CloseDescriptor(int fd) {
   if (_close(fd) == 0) return DosOk;
   return windows::DosErrorOf(GetLastError(), FileOperation::Close);
 }

@@ -20,7 +20,7 @@ std::uint8_t Unwanted(std::uint8_t wanted) {
 
 // What the search reports for a directory part that FindFirstFile could not open with
 // hostPattern.
-int SearchFailure(DWORD error, const std::string& hostPattern) {
+DosError SearchFailure(DWORD error, const std::string& hostPattern) {
   if (error == ERROR_FILE_NOT_FOUND) return DosPathNotFound;  // the directory itself is missing
   return windows::DosErrorOf(error, FileOperation::Search, hostPattern);
 }
@@ -36,8 +36,8 @@ std::string InDirectory(const std::string& directory, std::string_view name) {
 
 }  // namespace
 
-int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
-                                 std::uint8_t wanted) {
+DosError DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
+                                      std::uint8_t wanted) {
   const std::string path = detail::Resolve(name).path;
   WIN32_FIND_DATAA entry{};
   const HANDLE search = FindFirstFileA(path.c_str(), &entry);
@@ -63,7 +63,7 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   return DosOk;
 }
 
-int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
+DosError DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   matches_.clear();
   next_ = 0;
   const std::string_view directoryPart = DirectoryPart(pattern);
@@ -100,7 +100,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   return DosOk;
 }
 
-int DirectorySearch::FindNext() {
+DosError DirectorySearch::FindNext() {
   if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
   ++next_;
   return DosOk;

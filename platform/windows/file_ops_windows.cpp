@@ -6,7 +6,7 @@
 
 namespace platform {
 
-int RenameFile(std::string_view from, std::string_view to) {
+DosError RenameFile(std::string_view from, std::string_view to) {
   const detail::Resolution source = detail::Resolve(from);
   const detail::Resolution target = detail::Resolve(to);
   // Windows renames a file to another case of its own name; DOS refused every name that
@@ -20,7 +20,7 @@ int RenameFile(std::string_view from, std::string_view to) {
   return DosOk;
 }
 
-int RemoveFile(std::string_view name) {
+DosError RemoveFile(std::string_view name) {
   const std::string path = detail::Resolve(name).path;
   if (!DeleteFileA(path.c_str())) {
     return windows::DosErrorOf(GetLastError(), FileOperation::Remove, path);
@@ -28,7 +28,7 @@ int RemoveFile(std::string_view name) {
   return DosOk;
 }
 
-int GetAttributes(std::string_view name, std::uint8_t& attributes) {
+DosError GetAttributes(std::string_view name, std::uint8_t& attributes) {
   attributes = 0;
   const std::string path = detail::Resolve(name).path;
   const DWORD found = GetFileAttributesA(path.c_str());

@@ -43,7 +43,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 
 // Creates a new hidden copy file beside hostPath, exclusively, into path; gives the descriptor
 // or -1 with the DOS number in error.
-int CreateCopyFile(const std::string& hostPath, std::string& path, int& error) {
+int CreateCopyFile(const std::string& hostPath, std::string& path, DosError& error) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -115,7 +115,7 @@ bool LinksRefused(DWORD error) {
 
 // Gives the file of to the access rules of the file of from (its DACL, inherited entries
 // inherited again); nothing where the volume keeps none.
-int TakeAccessRules(HANDLE from, HANDLE to) {
+DosError TakeAccessRules(HANDLE from, HANDLE to) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   DWORD got = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
@@ -190,25 +190,28 @@ FileReplacement::~FileReplacement() { Abandon(); }
 // The copy takes the base's place by one MoveFileEx, which the informer's appends do not
 // cross: the base is opened by it for each record and shared for deleting by no writer of
 // Windows but ours, so no late growth is looked for on this host.
-int FileReplacement::FindLateGrowth(LateGrowth& growth) {
+DosError FileReplacement::FindLateGrowth(LateGrowth& growth) {
   growth = LateGrowth{original_.size, original_.size, false};
   return DosOk;
 }
 
-long long FileReplacement::ReadOriginal(std::int64_t, char*, std::size_t, int&) const { return 0; }
+long long FileReplacement::ReadOriginal(std::int64_t, char*, std::size_t, DosError&) const {
+  return 0;
+}
 
-int FileReplacement::AppendToReplaced(std::string_view bytes) {
+DosError FileReplacement::AppendToReplaced(std::string_view bytes) {
   return bytes.empty() ? DosOk : DosFileNotOpen;
 }
 
-int FileReplacement::KeepInBackup(std::int64_t, std::int64_t) { return DosOk; }
+DosError FileReplacement::KeepInBackup(std::int64_t, std::int64_t) { return DosOk; }
 
-int FileReplacement::CloseReplaced() { return DosOk; }
+DosError FileReplacement::CloseReplaced() { return DosOk; }
 
-int FileReplacement::CreateCopy(const TextReader& original) {
+DosError FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
   windows::FileIdentity identity;
-  if (int result = windows::IdentityOf(windows::HandleOf(original.fd_), identity); result != 0) {
+  if (DosError result = windows::IdentityOf(windows::HandleOf(original.fd_), identity);
+      result != 0) {
     return result;
   }
   const DWORD attributes = GetFileAttributesA(original.path_.c_str());
@@ -220,7 +223,7 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   originalMode_ = attributes & kKeptAttributes;
   originalPath_ = original.path_;
   directory_ = detail::ParentDirectory(originalPath_);
-  int error = DosOk;
+  DosError error = DosOk;
   const int fd = CreateCopyFile(originalPath_, copyPath_, error);
   if (fd < 0) {
     copyPath_.clear();
@@ -230,14 +233,14 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   return DosOk;
 }
 
-int FileReplacement::TakeOwnerAndMode() {
+DosError FileReplacement::TakeOwnerAndMode() {
   // The owner is whoever makes the file on Windows (taking another's needs a privilege that a
   // sysop's account has not): the copy takes the base's access rules, and its attributes when
   // it takes its place.
   return TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(copy_.fd_));
 }
 
-int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
   needsDirectoryHeld_ = false;
   const detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken: never replaced
@@ -246,13 +249,13 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
     backupPath_ = target.path;
   } else if (const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
              LinksRefused(error)) {
-    if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
+    if (DosError result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     byCopy = true;
   } else {
     return windows::DosErrorOf(error, FileOperation::Create, target.path);
   }
   windows::FileIdentity backup;
-  if (int result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
+  if (DosError result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
   backupInode_ = backup.index;
   Reached(ReplaceStep::BackupMade, originalPath_);
   Reached(ReplaceStep::BackupFlushed, originalPath_);
@@ -264,7 +267,7 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
   return DosOk;
 }
 
-int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
+DosError FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   // A handle of its own, so that the reader's place in the file stays where it is.
   const HANDLE from = ReOpenFile(windows::HandleOf(originalFd_), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
@@ -273,7 +276,7 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   }
   constexpr std::size_t kChunk = 64 * 1024;
   std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  int result = DosOk;
+  DosError result = DosOk;
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(from, chunk.get(), kChunk, &got, nullptr)) {
@@ -287,17 +290,17 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   return result;
 }
 
-int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold) {
+DosError FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold) {
   std::string path;
-  int error = DosOk;
+  DosError error = DosOk;
   const int fd = CreateCopyFile(originalPath_, path, error);
   if (fd < 0) return error;
-  int result = CopyOriginalTo(fd, 0, INT64_MAX);
+  DosError result = CopyOriginalTo(fd, 0, INT64_MAX);
   if (result == DosOk) {
     result = TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(fd));
   }
   if (result == DosOk) result = detail::SyncToDisk(fd);
-  if (int closed = detail::CloseDescriptor(fd); closed != DosOk && result == DosOk) {
+  if (DosError closed = detail::CloseDescriptor(fd); closed != DosOk && result == DosOk) {
     result = closed;
   }
   if (result == DosOk &&
@@ -317,11 +320,11 @@ int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHo
   return result;
 }
 
-int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
+DosError FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
 
-int FileReplacement::Commit() {
-  if (int result = copy_.Sync(); result != DosOk) return result;
-  if (int result = copy_.Close(); result != DosOk) return result;
+DosError FileReplacement::Commit() {
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
+  if (DosError result = copy_.Close(); result != DosOk) return result;
   Reached(ReplaceStep::CopyWritten, originalPath_);
   windows::FileIdentity now;
   if (windows::IdentityOf(originalPath_, now) != DosOk) return DosLockViolation;
@@ -337,7 +340,8 @@ int FileReplacement::Commit() {
   }
   if (!MoveFileExA(copyPath_.c_str(), originalPath_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = windows::DosErrorOf(GetLastError(), FileOperation::Rename, originalPath_);
+    const DosError error =
+        windows::DosErrorOf(GetLastError(), FileOperation::Rename, originalPath_);
     SetFileAttributesA(copyPath_.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return error;
   }
@@ -376,7 +380,7 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
          open.index == named.index;
 }
 
-int RemoveSecondName(const TextReader& file, std::string_view name) {
+DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
   if (!RemoveNameNow(named.hostPath)) {

@@ -35,9 +35,9 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 // Gives 0 and the identity of handle's file, or a DOS number.
-int IdentityOf(HANDLE handle, FileIdentity& identity);
+DosError IdentityOf(HANDLE handle, FileIdentity& identity);
 // The same for the entry that hostPath names (opened for attributes only, shared with all).
-int IdentityOf(const std::string& hostPath, FileIdentity& identity);
+DosError IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
 // A name that this host removed while the file was open stays, pending, until the file's last
 // handle closes, and the file's count of names counts it meanwhile. NotePendingRemoval notes
