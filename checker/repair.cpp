@@ -229,7 +229,7 @@ void BaseRepair::CarryLateRecords() {
       from = growth.checkedSize;
       // A CR LF cut by the check: its LF is no line of its own.
       char last = 0;
-      int error = platform::DosOk;
+      platform::DosError error = platform::DosOk;
       afterCarriageReturn =
           from > 0 && replacement_.ReadOriginal(from - 1, &last, 1, error) == 1 && last == '\r';
     }
@@ -251,7 +251,7 @@ void BaseRepair::CarryLateRecords() {
     while (from < growth.originalSize && !ended) {
       chunk.resize(static_cast<std::size_t>(
           std::min(static_cast<std::int64_t>(kChunk), growth.originalSize - from)));
-      int error = platform::DosOk;
+      platform::DosError error = platform::DosOk;
       const long long got = replacement_.ReadOriginal(from, chunk.data(), chunk.size(), error);
       if (got < 0) platform::RuntimeError(error, "reading", baseName_.View());
       if (got == 0) break;

@@ -28,19 +28,19 @@ int OpenWithoutWaiting(const std::string& path, int flags) {
 // is refused (5); a character device such as /dev/null is kept. O_NONBLOCK then comes off
 // again, so that reads and writes wait as they should: it is this open's own, never that of a
 // descriptor the run was given. Closes fd on failure; gives a DOS number.
-int KeepAsFile(int& fd, FileOperation operation) {
+DosError KeepAsFile(int& fd, FileOperation operation) {
   struct stat status {};
-  int result = DosOk;
+  DosError result = DosOk;
   if (fstat(fd, &status) != 0) {
-    result = DosErrorFromErrno(errno, operation);
+    result = DosErrorOf(errno, operation);
   } else if (S_ISDIR(status.st_mode)) {
-    result = DosErrorFromErrno(EISDIR, operation);
+    result = DosAccessDenied;  // a directory where a file is wanted
   } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
     result = DosAccessDenied;
   } else {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      result = DosErrorFromErrno(errno, operation);
+      result = DosErrorOf(errno, operation);
     }
   }
   if (result != DosOk) {
@@ -52,51 +52,52 @@ int KeepAsFile(int& fd, FileOperation operation) {
 
 // The DOS number of a failed open: ENXIO is what a socket, or a FIFO without a reader opened
 // for writing, gives an open that does not wait, and is refused as they are.
-int OpenFailure(int error, const std::string& hostPath, bool refused, FileOperation operation) {
+DosError OpenFailure(int error, const std::string& hostPath, bool refused,
+                     FileOperation operation) {
   if (error == ENXIO) return DosAccessDenied;
-  if (error != ENOENT) return DosErrorFromErrno(error, operation);
   // Not found where the system would not show a directory that had to be searched: the file
   // may be there, and the refusal is what the user must hear of.
-  return refused ? DosAccessDenied : NotFoundError(hostPath);
+  if (error == ENOENT && refused) return DosAccessDenied;
+  return DosErrorOf(error, operation, hostPath);
 }
 
 }  // namespace
 
-int OpenToRead(const Resolution& found, int& fd) {
+DosError OpenToRead(const Resolution& found, int& fd) {
   fd = OpenWithoutWaiting(found.path, O_RDONLY);
   if (fd < 0) return OpenFailure(errno, found.path, found.refused, FileOperation::Open);
   return KeepAsFile(fd, FileOperation::Open);
 }
 
-int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
+DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = OpenWithoutWaiting(
       hostPath, start == WriteStart::Emptied ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND);
   if (fd < 0) return OpenFailure(errno, hostPath, false, FileOperation::Create);
   return KeepAsFile(fd, FileOperation::Create);
 }
 
-long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
+long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return got;
     if (errno != EINTR || RecordedSignal() != 0) {
-      dosError = DosErrorFromErrno(errno, FileOperation::Read);
+      dosError = DosErrorOf(errno, FileOperation::Read);
       return -1;
     }
   }
 }
 
-int WriteBytes(int fd, const char* data, std::size_t size) {
+DosError WriteBytes(int fd, const char* data, std::size_t size) {
   const int failure = WriteAll(fd, data, size);
-  return failure == 0 ? DosOk : DosErrorFromErrno(failure, FileOperation::Write);
+  return failure == 0 ? DosOk : DosErrorOf(failure, FileOperation::Write);
 }
 
-int SyncToDisk(int fd) {
-  return ::fsync(fd) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Write);
+DosError SyncToDisk(int fd) {
+  return ::fsync(fd) == 0 ? DosOk : DosErrorOf(errno, FileOperation::Write);
 }
 
-int CloseDescriptor(int fd) {
-  return ::close(fd) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Close);
+DosError CloseDescriptor(int fd) {
+  return ::close(fd) == 0 ? DosOk : DosErrorOf(errno, FileOperation::Close);
 }
 
 }  // namespace platform::detail

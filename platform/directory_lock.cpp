@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/host_internal.h"
 #include "platform/run_end.h"
 
 namespace platform {
@@ -59,7 +60,7 @@ DirectoryLock::Outcome DirectoryLock::Take(std::string_view dosDirectory, LockKi
     case EINVAL:
       return Outcome::NotLockable;
     default:
-      RuntimeError(DosErrorFromErrno(error, FileOperation::Open), "locking", dosDirectory);
+      RuntimeError(detail::DosErrorOf(error, FileOperation::Open), "locking", dosDirectory);
   }
 }
 

@@ -32,8 +32,8 @@ Kind KindOf(int dirFd, const dirent& entry) {
 
 }  // namespace
 
-int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
-                                 std::uint8_t wanted) {
+DosError DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
+                                      std::uint8_t wanted) {
   // A name without wildcards names one entry: the one it resolves to, exact case first, and
   // never its twins in other letter cases.
   const detail::Resolution entry = detail::Resolve(name);
@@ -63,7 +63,7 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   return DosOk;
 }
 
-int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
+DosError DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   matches_.clear();
   next_ = 0;
   std::string_view directoryPart = DirectoryPart(pattern);
@@ -81,8 +81,10 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
     int error = errno;
     detail::ThrowIfOutOfMemory(error);
     // A directory not found where the system refused to show one on the way is refused too.
-    if (error == ENOENT) return found.refused ? DosAccessDenied : DosPathNotFound;
-    return DosErrorFromErrno(error, FileOperation::Search);
+    if (error == ENOENT && found.refused) return DosAccessDenied;
+    // What is searched for is an entry of the directory: not found, the directory is missing.
+    return detail::DosErrorOf(error, FileOperation::Search,
+                              directory + "/" + std::string(namePattern));
   }
   const int dirFd = dirfd(dir);
   const std::uint8_t unwanted =
@@ -106,7 +108,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   closedir(dir);
   if (readError != 0) {
     matches_.clear();
-    return DosErrorFromErrno(readError, FileOperation::Search);
+    return detail::DosErrorOf(readError, FileOperation::Search);
   }
   if (matches_.empty()) return DosNoMoreFiles;
   std::sort(matches_.begin(), matches_.end(),
@@ -115,7 +117,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   return DosOk;
 }
 
-int DirectorySearch::FindNext() {
+DosError DirectorySearch::FindNext() {
   if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
   ++next_;
   return DosOk;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
+
 // The DOS directory search. The directory is read once when the search starts, so entries
 // created during a run are not visited; matches come back in byte order of their names.
 
@@ -28,13 +30,13 @@ class DirectorySearch {
   // Gives 0 with the first entry, 18 when nothing matches, 3 when the directory does not
   // exist. A last component without wildcards matches at most the one entry it resolves to
   // (the exact-case one where there are several in different letter cases).
-  int FindFirst(std::string_view pattern, std::uint8_t wanted);
+  DosError FindFirst(std::string_view pattern, std::uint8_t wanted);
   // Gives 0 with the next entry, 18 when there is none.
-  int FindNext();
+  DosError FindNext();
   const SearchEntry& Entry() const { return matches_[next_ - 1]; }
 
  private:
-  int FindExactly(std::string_view name, const std::string& directory, std::uint8_t wanted);
+  DosError FindExactly(std::string_view name, const std::string& directory, std::uint8_t wanted);
 
   std::vector<SearchEntry> matches_;
   std::size_t next_ = 0;

@@ -1,18 +1,28 @@
 #include "platform/dos_error.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <new>
 
 #include "platform/host_internal.h"
 
-namespace platform {
+namespace platform::detail {
 
-int DosErrorFromErrno(int errnum, FileOperation operation) {
-  switch (errnum) {
+DosError DosErrorOf(int hostError, FileOperation operation, const std::string& hostPath) {
+  switch (hostError) {
     case 0:
       return DosOk;
-    case ENOENT:
-      return DosFileNotFound;
+    case ENOENT: {
+      // The system does not say which component is missing: the entry itself (2) when its
+      // directory is there, else one on the way (3).
+      if (hostPath.empty()) return DosFileNotFound;
+      struct stat status {};
+      if (stat(ParentDirectory(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return DosFileNotFound;
+      }
+      return DosPathNotFound;
+    }
     case ENOTDIR:
     case ENAMETOOLONG:  // DOS too refuses an over-long path as not found
     case ELOOP:         // a symbolic link that cannot be followed is a path that leads nowhere
@@ -39,29 +49,8 @@ int DosErrorFromErrno(int errnum, FileOperation operation) {
   return DosFaultOf(operation);
 }
 
-int DosFaultOf(FileOperation operation) {
-  switch (operation) {
-    case FileOperation::Open:
-    case FileOperation::Read:
-    case FileOperation::Search:
-    case FileOperation::Attributes:
-      return DosReadFault;
-    case FileOperation::Write:
-    case FileOperation::Create:
-    case FileOperation::Close:
-    case FileOperation::Rename:
-    case FileOperation::Remove:
-      break;
-  }
-  return DosWriteFault;
-}
-
-namespace detail {
-
 void ThrowIfOutOfMemory(int errnum) {
   if (errnum == ENOMEM) throw std::bad_alloc();
 }
 
-}  // namespace detail
-
-}  // namespace platform
+}  // namespace platform::detail

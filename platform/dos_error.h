@@ -25,14 +25,25 @@ enum DosError : int {
 // fault for a write, create or close.
 enum class FileOperation { Open, Read, Write, Create, Close, Rename, Remove, Search, Attributes };
 
-// The one place where a host errno becomes a DOS error number.
-// Gives 0 for errnum 0. An errno without a DOS counterpart gives 100 for Open, Read, Search and
-// Attributes (the disk could not be read) and 101 for Write, Create, Close, Rename and Remove
-// (it could not be written).
-int DosErrorFromErrno(int errnum, FileOperation operation);
-
 // The DOS number of a failure that has none of its own: 100 for Open, Read, Search and
 // Attributes (the disk could not be read), 101 for the others (it could not be written).
-int DosFaultOf(FileOperation operation);
+// Each host's mapping of its own errors (detail::DosErrorOf on POSIX, windows::DosErrorOf on
+// Windows) falls back on it.
+constexpr DosError DosFaultOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::Open:
+    case FileOperation::Read:
+    case FileOperation::Search:
+    case FileOperation::Attributes:
+      return DosReadFault;
+    case FileOperation::Write:
+    case FileOperation::Create:
+    case FileOperation::Close:
+    case FileOperation::Rename:
+    case FileOperation::Remove:
+      break;
+  }
+  return DosWriteFault;
+}
 
 }  // namespace platform

@@ -355,14 +355,6 @@ std::string_view EntryName(std::string_view hostPath) {
   return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-int NotFoundError(const std::string& hostPath) {
-  struct stat status {};
-  if (stat(ParentDirectory(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    return 2;
-  }
-  return 3;
-}
-
 void BeforeEntryChange(const std::string& hostPath) {
   std::lock_guard<std::mutex> hold(TheCache().lock);
   struct stat status {};

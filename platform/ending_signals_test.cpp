@@ -73,7 +73,7 @@ TEST(EndingSignalsHeld, AWaitBegunAfterTheSignalCameIsBrokenOffWithinASecond) {
       if (RecordedSignal() != SIGTERM) return 2;
       const auto start = std::chrono::steady_clock::now();
       char byte = 'x';
-      int dosError = 0;
+      DosError dosError = DosOk;
       const bool brokenOff = wait == Wait::Read ? detail::ReadOnce(ends[0], &byte, 1, dosError) < 0
                                                 : detail::WriteAll(ends[1], &byte, 1) == EINTR;
       if (!brokenOff) return 3;

@@ -12,39 +12,28 @@
 #include "platform/host_internal.h"
 
 namespace platform {
-namespace {
-
-// The DOS number for a failed call on hostPath: a missing entry is told apart from a missing
-// directory on the way, which ENOENT alone cannot do.
-int FailureOf(int errnum, const std::string& hostPath, FileOperation operation) {
-  if (errnum == ENOENT) return detail::NotFoundError(hostPath);
-  return DosErrorFromErrno(errnum, operation);
-}
-
-}  // namespace
-
 namespace detail {
 
-int RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
+DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
   if (link(hostFrom.c_str(), hostTo.c_str()) != 0) {
-    return FailureOf(errno, hostTo, FileOperation::Rename);  // EEXIST: the target is kept
+    return DosErrorOf(errno, FileOperation::Rename, hostTo);  // EEXIST: the target is kept
   }
   if (unlink(hostFrom.c_str()) != 0) {
     int error = errno;
     unlink(hostTo.c_str());  // undo: the file stays under its old name only
-    return FailureOf(error, hostFrom, FileOperation::Rename);
+    return DosErrorOf(error, FileOperation::Rename, hostFrom);
   }
   return DosOk;
 }
 
 }  // namespace detail
 
-int RenameFile(std::string_view from, std::string_view to) {
+DosError RenameFile(std::string_view from, std::string_view to) {
   detail::Resolution source = detail::Resolve(from);
   if (!source.exists) {
     struct stat status {};
     if (lstat(source.path.c_str(), &status) != 0) {
-      return FailureOf(errno, source.path, FileOperation::Rename);
+      return detail::DosErrorOf(errno, FileOperation::Rename, source.path);
     }
   }
   detail::Resolution target = detail::Resolve(to);
@@ -52,7 +41,7 @@ int RenameFile(std::string_view from, std::string_view to) {
 
   detail::BeforeEntryChange(source.path);
   detail::BeforeEntryChange(target.path);
-  int result = DosOk;
+  DosError result = DosOk;
   if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) !=
       0) {
     int error = errno;
@@ -60,13 +49,13 @@ int RenameFile(std::string_view from, std::string_view to) {
       // The file system does not know RENAME_NOREPLACE (or refuses the rename as such, in
       // which case the link fails too and reports it).
       result = detail::RenameByLink(source.path, target.path);
-    } else if (error == ENOENT) {
-      // The source was there a moment ago, so it is the target's directory that is missing.
-      result = detail::NotFoundError(target.path) == DosPathNotFound
-                   ? DosPathNotFound
-                   : detail::NotFoundError(source.path);
     } else {
-      result = DosErrorFromErrno(error, FileOperation::Rename);
+      // A missing entry is the target's directory when that is missing, else the source, gone
+      // since it was found.
+      result = detail::DosErrorOf(error, FileOperation::Rename, target.path);
+      if (result == DosFileNotFound) {
+        result = detail::DosErrorOf(error, FileOperation::Rename, source.path);
+      }
     }
   }
   if (result == DosOk) {
@@ -76,19 +65,21 @@ int RenameFile(std::string_view from, std::string_view to) {
   return result;
 }
 
-int RemoveFile(std::string_view name) {
+DosError RemoveFile(std::string_view name) {
   std::string path = detail::Resolve(name).path;
   detail::BeforeEntryChange(path);
-  if (unlink(path.c_str()) != 0) return FailureOf(errno, path, FileOperation::Remove);
+  if (unlink(path.c_str()) != 0) return detail::DosErrorOf(errno, FileOperation::Remove, path);
   detail::EntryRemoved(path);
   return DosOk;
 }
 
-int GetAttributes(std::string_view name, std::uint8_t& attributes) {
+DosError GetAttributes(std::string_view name, std::uint8_t& attributes) {
   attributes = 0;
   std::string path = detail::Resolve(name).path;
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return FailureOf(errno, path, FileOperation::Attributes);
+  if (stat(path.c_str(), &status) != 0) {
+    return detail::DosErrorOf(errno, FileOperation::Attributes, path);
+  }
   std::uint8_t found = S_ISDIR(status.st_mode) ? AttrDirectory : AttrArchive;
   if (detail::IsHiddenName(detail::EntryName(path))) found |= AttrHidden;
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) found |= AttrReadOnly;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // Operations on closed files by DOS name. Each gives a DOS error number, 0 on success.
 
 namespace platform {
@@ -19,13 +21,13 @@ enum Attribute : std::uint8_t {
 // Renames from to to. Never replaces an existing entry: a target that exists in any letter
 // case fails with 5 (access denied), and at no moment can an existing target be lost.
 // Across file systems: 17.
-int RenameFile(std::string_view from, std::string_view to);
+DosError RenameFile(std::string_view from, std::string_view to);
 
 // Removes a file.
-int RemoveFile(std::string_view name);
+DosError RemoveFile(std::string_view name);
 
 // The attributes of the entry that name names: directory, hidden (name begins with "."),
 // read-only (not writable by this process), archive for every other plain file.
-int GetAttributes(std::string_view name, std::uint8_t& attributes);
+DosError GetAttributes(std::string_view name, std::uint8_t& attributes);
 
 }  // namespace platform

@@ -20,29 +20,54 @@ using fixture::TempDir;
 using fixture::WriteFile;
 
 TEST(DosError, MapsHostErrorsToDosNumbers) {
+  TempDir dir;
+  WriteFile(dir / "file", "x");
+  const std::string inDir = dir / "missing.kvb";
+  const std::string inMissingDir = dir / "nodir/missing.kvb";
+  const std::string underFile = dir / "file/missing.kvb";
   struct Case {
     int errnum;
     FileOperation operation;
+    std::string hostPath;
     int dos;
   } cases[] = {
-      {0, FileOperation::Read, 0},          {ENOENT, FileOperation::Open, 2},
-      {ENOTDIR, FileOperation::Open, 3},    {ENAMETOOLONG, FileOperation::Create, 3},
-      {EMFILE, FileOperation::Open, 4},     {ENFILE, FileOperation::Create, 4},
-      {EACCES, FileOperation::Open, 5},     {EPERM, FileOperation::Rename, 5},
-      {EROFS, FileOperation::Create, 5},    {EISDIR, FileOperation::Open, 5},
-      {EEXIST, FileOperation::Rename, 5},   {ENOTEMPTY, FileOperation::Remove, 5},
-      {ENOMEM, FileOperation::Read, 8},     {EXDEV, FileOperation::Rename, 17},
-      {EIO, FileOperation::Read, 100},      {EIO, FileOperation::Open, 100},
-      {EIO, FileOperation::Search, 100},    {EIO, FileOperation::Attributes, 100},
-      {EIO, FileOperation::Write, 101},     {ENOSPC, FileOperation::Write, 101},
-      {EFBIG, FileOperation::Write, 101},   {EDQUOT, FileOperation::Close, 101},
-      {ENOSPC, FileOperation::Create, 101}, {EIO, FileOperation::Rename, 101},
-      {EIO, FileOperation::Remove, 101},
+      {0, FileOperation::Read, "", 0},
+      // A missing entry: the file itself when its directory is there, else the way to it.
+      {ENOENT, FileOperation::Open, inDir, 2},
+      {ENOENT, FileOperation::Remove, inDir, 2},
+      {ENOENT, FileOperation::Open, inMissingDir, 3},
+      {ENOENT, FileOperation::Rename, inMissingDir, 3},
+      {ENOENT, FileOperation::Attributes, underFile, 3},
+      {ENOENT, FileOperation::Read, "", 2},  // no name: an open file's entry
+      {ENOTDIR, FileOperation::Open, inDir, 3},
+      {ENAMETOOLONG, FileOperation::Create, inDir, 3},
+      {ELOOP, FileOperation::Open, inDir, 3},
+      {EMFILE, FileOperation::Open, inDir, 4},
+      {ENFILE, FileOperation::Create, inDir, 4},
+      {EACCES, FileOperation::Open, inDir, 5},
+      {EPERM, FileOperation::Rename, inDir, 5},
+      {EROFS, FileOperation::Create, inDir, 5},
+      {EISDIR, FileOperation::Open, inDir, 5},
+      {EEXIST, FileOperation::Rename, inDir, 5},
+      {ENOTEMPTY, FileOperation::Remove, inDir, 5},
+      {ENOMEM, FileOperation::Read, "", 8},
+      {EXDEV, FileOperation::Rename, inDir, 17},
+      {EIO, FileOperation::Read, "", 100},
+      {EIO, FileOperation::Open, inDir, 100},
+      {EIO, FileOperation::Search, inDir, 100},
+      {EIO, FileOperation::Attributes, inDir, 100},
+      {EIO, FileOperation::Write, "", 101},
+      {ENOSPC, FileOperation::Write, "", 101},
+      {EFBIG, FileOperation::Write, "", 101},
+      {EDQUOT, FileOperation::Close, "", 101},
+      {ENOSPC, FileOperation::Create, inDir, 101},
+      {EIO, FileOperation::Rename, inDir, 101},
+      {EIO, FileOperation::Remove, inDir, 101},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << "errno " << c.errnum << " operation " << static_cast<int>(c.operation));
-    EXPECT_EQ(DosErrorFromErrno(c.errnum, c.operation), c.dos);
+    SCOPED_TRACE(::testing::Message() << "errno " << c.errnum << " operation "
+                                      << static_cast<int>(c.operation) << " on " << c.hostPath);
+    EXPECT_EQ(detail::DosErrorOf(c.errnum, c.operation, c.hostPath), c.dos);
   }
 }
 

@@ -48,9 +48,9 @@ int RenameWithoutReplace(const std::string& from, const std::string& to) {
 
 // Gives fd the owner, group and mode given; a refusal where the file has them already (a
 // file system that keeps no owners, a run that may not give any) is none.
-int GiveOwnerAndMode(int fd, std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
+DosError GiveOwnerAndMode(int fd, std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return DosErrorFromErrno(errno, FileOperation::Create);
+  if (::fstat(fd, &status) != 0) return detail::DosErrorOf(errno, FileOperation::Create);
   if (status.st_uid != owner || status.st_gid != group) {
     if (refusedCalls.owner || ::fchown(fd, owner, group) != 0) return DosAccessDenied;
   }
@@ -64,16 +64,11 @@ void Reached(ReplaceStep step, const std::string& hostPath) {
   if (stepHook != nullptr) stepHook(step, hostPath);
 }
 
-int FailureOf(int errnum, const std::string& hostPath, FileOperation operation) {
-  if (errnum == ENOENT) return detail::NotFoundError(hostPath);
-  return DosErrorFromErrno(errnum, operation);
-}
-
 // Flushes a directory's entries to the disk.
-int FlushDirectory(const std::string& directory) {
+DosError FlushDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, FileOperation::Write);
-  int result = ::fsync(fd) == 0 ? DosOk : DosErrorFromErrno(errno, FileOperation::Write);
+  if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write);
+  DosError result = ::fsync(fd) == 0 ? DosOk : detail::DosErrorOf(errno, FileOperation::Write);
   ::close(fd);
   return result;
 }
@@ -114,14 +109,14 @@ FileReplacement::~FileReplacement() {
   if (originalFd_ >= 0) ::close(originalFd_);
 }
 
-int FileReplacement::CreateCopy(const TextReader& original) {
+DosError FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
   struct stat status {};
-  if (::fstat(original.fd_, &status) != 0) return DosErrorFromErrno(errno, FileOperation::Open);
+  if (::fstat(original.fd_, &status) != 0) return detail::DosErrorOf(errno, FileOperation::Open);
   // A descriptor of our own: the reader is closed when the file has been read, and the file
   // must stay at hand until its replacement is over.
   originalFd_ = ::fcntl(original.fd_, F_DUPFD_CLOEXEC, 0);
-  if (originalFd_ < 0) return DosErrorFromErrno(errno, FileOperation::Open);
+  if (originalFd_ < 0) return detail::DosErrorOf(errno, FileOperation::Open);
   original_ = Identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
                        status.st_mtim.tv_nsec};
   originalMode_ = status.st_mode & 07777;
@@ -134,17 +129,17 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   if (fd < 0) {
     const int error = errno;
     copyPath_.clear();
-    return FailureOf(error, originalPath_, FileOperation::Create);
+    return detail::DosErrorOf(error, FileOperation::Create, originalPath_);
   }
   copy_.Adopt(fd);
   return DosOk;
 }
 
-int FileReplacement::TakeOwnerAndMode() {
+DosError FileReplacement::TakeOwnerAndMode() {
   return GiveOwnerAndMode(copy_.fd_, originalOwner_, originalGroup_, originalMode_);
 }
 
-int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
   needsDirectoryHeld_ = false;
   detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken in some letter case: never replaced
@@ -153,18 +148,18 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
     detail::EntryAdded(target.path);
     backupPath_ = target.path;
   } else if (RefusedByTheFileSystem(errno)) {
-    if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
+    if (DosError result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     backupIsCopy_ = true;
   } else {
-    return FailureOf(errno, target.path, FileOperation::Create);
+    return detail::DosErrorOf(errno, FileOperation::Create, target.path);
   }
   struct stat status {};
   if (::lstat(backupPath_.c_str(), &status) != 0) {
-    return FailureOf(errno, backupPath_, FileOperation::Create);
+    return detail::DosErrorOf(errno, FileOperation::Create, backupPath_);
   }
   backupInode_ = status.st_ino;
   Reached(ReplaceStep::BackupMade, originalPath_);
-  if (int result = FlushDirectory(directory_); result != DosOk) return result;
+  if (DosError result = FlushDirectory(directory_); result != DosOk) return result;
   Reached(ReplaceStep::BackupFlushed, originalPath_);
   // A link is made to whatever the file's name names at that moment: the file that was
   // opened, unless another program has put a new file under the name since.
@@ -174,33 +169,33 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
   return DosOk;
 }
 
-int FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const {
+DosError FileReplacement::CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const {
   constexpr std::size_t kChunk = 64 * 1024;
   std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   for (std::int64_t at = from; at < to;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min(static_cast<std::int64_t>(kChunk), to - at));
-    int error = DosOk;
+    DosError error = DosOk;
     const long long got = ReadOriginal(at, chunk.get(), want, error);
     if (got < 0) return error;
     if (got == 0) return DosOk;
     if (int failure = detail::WriteAll(fd, chunk.get(), static_cast<std::size_t>(got));
         failure != 0) {
-      return DosErrorFromErrno(failure, FileOperation::Write);
+      return detail::DosErrorOf(failure, FileOperation::Write);
     }
     at += got;
   }
   return DosOk;
 }
 
-int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold) {
+DosError FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold) {
   std::string path;
   const int fd = CreateCopyFile(originalPath_, path);
-  if (fd < 0) return FailureOf(errno, originalPath_, FileOperation::Create);
-  int result = CopyOriginalTo(fd, 0, INT64_MAX);
+  if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Create, originalPath_);
+  DosError result = CopyOriginalTo(fd, 0, INT64_MAX);
   if (result == DosOk) result = GiveOwnerAndMode(fd, originalOwner_, originalGroup_, originalMode_);
-  if (result == DosOk && ::fsync(fd) != 0) result = DosErrorFromErrno(errno, FileOperation::Write);
-  if (::close(fd) != 0 && result == DosOk) result = DosErrorFromErrno(errno, FileOperation::Close);
+  if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
+  if (::close(fd) != 0 && result == DosOk) result = detail::DosErrorOf(errno, FileOperation::Close);
   if (result == DosOk) {
     detail::BeforeEntryChange(backupPath);
     int renamed = RenameWithoutReplace(path, backupPath);
@@ -225,18 +220,18 @@ int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHo
       backupPath_ = backupPath;
       return DosOk;
     }
-    result = FailureOf(errno, backupPath, FileOperation::Rename);
+    result = detail::DosErrorOf(errno, FileOperation::Rename, backupPath);
   }
   RemoveEntry(path);
   return result;
 }
 
-int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
+DosError FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
 
-int FileReplacement::Commit() {
-  if (int result = copy_.Sync(); result != DosOk) return result;
+DosError FileReplacement::Commit() {
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
   struct stat copied {};
-  if (::fstat(copy_.fd_, &copied) != 0) return DosErrorFromErrno(errno, FileOperation::Write);
+  if (::fstat(copy_.fd_, &copied) != 0) return detail::DosErrorOf(errno, FileOperation::Write);
   replacedSize_ = copied.st_size;
   Reached(ReplaceStep::CopyWritten, originalPath_);
 
@@ -249,7 +244,7 @@ int FileReplacement::Commit() {
 
   detail::BeforeEntryChange(originalPath_);
   if (::rename(copyPath_.c_str(), originalPath_.c_str()) != 0) {
-    return FailureOf(errno, originalPath_, FileOperation::Rename);
+    return detail::DosErrorOf(errno, FileOperation::Rename, originalPath_);
   }
   committed_ = true;
   detail::EntryRemoved(copyPath_);
@@ -257,47 +252,47 @@ int FileReplacement::Commit() {
   return FlushDirectory(directory_);
 }
 
-int FileReplacement::FindLateGrowth(LateGrowth& growth) {
+DosError FileReplacement::FindLateGrowth(LateGrowth& growth) {
   growth = LateGrowth{original_.size, original_.size, false};
   struct stat original {};
   struct stat replaced {};
-  if (::fstat(originalFd_, &original) != 0) return DosErrorFromErrno(errno, FileOperation::Read);
-  if (::fstat(copy_.fd_, &replaced) != 0) return DosErrorFromErrno(errno, FileOperation::Read);
+  if (::fstat(originalFd_, &original) != 0) return detail::DosErrorOf(errno, FileOperation::Read);
+  if (::fstat(copy_.fd_, &replaced) != 0) return detail::DosErrorOf(errno, FileOperation::Read);
   growth.originalSize = std::max<std::int64_t>(original.st_size, original_.size);
   growth.replacedGrew = replaced.st_size != replacedSize_;
   return DosOk;
 }
 
 long long FileReplacement::ReadOriginal(std::int64_t at, char* into, std::size_t size,
-                                        int& dosError) const {
+                                        DosError& dosError) const {
   for (;;) {
     const ssize_t got = ::pread(originalFd_, into, size, static_cast<off_t>(at));
     if (got >= 0) return got;
     if (errno != EINTR) {
-      dosError = DosErrorFromErrno(errno, FileOperation::Read);
+      dosError = detail::DosErrorOf(errno, FileOperation::Read);
       return -1;
     }
   }
 }
 
-int FileReplacement::AppendToReplaced(std::string_view bytes) {
-  if (int result = copy_.Write(bytes); result != DosOk) return result;
-  if (int result = copy_.Sync(); result != DosOk) return result;
+DosError FileReplacement::AppendToReplaced(std::string_view bytes) {
+  if (DosError result = copy_.Write(bytes); result != DosOk) return result;
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
   replacedSize_ += static_cast<std::int64_t>(bytes.size());
   return DosOk;
 }
 
-int FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
+DosError FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
   if (!backupIsCopy_ || from >= to) return DosOk;
   const int fd = ::open(backupPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return FailureOf(errno, backupPath_, FileOperation::Write);
-  int result = CopyOriginalTo(fd, from, to);
-  if (result == DosOk && ::fsync(fd) != 0) result = DosErrorFromErrno(errno, FileOperation::Write);
-  if (::close(fd) != 0 && result == DosOk) result = DosErrorFromErrno(errno, FileOperation::Close);
+  if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write, backupPath_);
+  DosError result = CopyOriginalTo(fd, from, to);
+  if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
+  if (::close(fd) != 0 && result == DosOk) result = detail::DosErrorOf(errno, FileOperation::Close);
   return result;
 }
 
-int FileReplacement::CloseReplaced() { return copy_.IsOpen() ? copy_.Close() : DosOk; }
+DosError FileReplacement::CloseReplaced() { return copy_.IsOpen() ? copy_.Close() : DosOk; }
 
 void FileReplacement::Abandon() noexcept {
   if (committed_) return;
@@ -324,12 +319,12 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-int RemoveSecondName(const TextReader& file, std::string_view name) {
+DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
   const std::string& path = named.hostPath;
   detail::BeforeEntryChange(path);
-  if (::unlink(path.c_str()) != 0) return FailureOf(errno, path, FileOperation::Remove);
+  if (::unlink(path.c_str()) != 0) return detail::DosErrorOf(errno, FileOperation::Remove, path);
   detail::EntryRemoved(path);
   return DosOk;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/text_writer.h"
 
 // Replacing a file in one step. The new content is written to a copy beside the file, the
@@ -47,21 +48,21 @@ class FileReplacement {
 
   // Begins replacing the file that original has open: creates the copy, exclusively, and
   // notes which file it is and its size. Gives a DOS error number.
-  int CreateCopy(const TextReader& original);
+  DosError CreateCopy(const TextReader& original);
   // Gives the copy the file's owner, group and mode; 5 when this run may not give them (a
   // refusal where they match already is none).
-  int TakeOwnerAndMode();
+  DosError TakeOwnerAndMode();
   // Keeps the file under backupName: a hard link, which fails with 5 when backupName exists
   // in any letter case; where links are refused, a flushed copy of the file renamed to
   // backupName without replacing, and where that rename is refused as well, renamed by a
   // plain rename once backupName is found free, which only a run that holds the directory
   // may do (otherwise 5, and NeedsDirectoryHeld() tells why). Flushes the directory. 33 when
   // the file's name no longer names the file that was opened.
-  int MakeBackup(std::string_view backupName, DirectoryHold hold);
+  DosError MakeBackup(std::string_view backupName, DirectoryHold hold);
   bool NeedsDirectoryHeld() const { return needsDirectoryHeld_; }
 
   // Writes bytes to the copy (buffered). Gives a DOS error number.
-  int Write(std::string_view bytes);
+  DosError Write(std::string_view bytes);
 
   // Writes the copy out and flushes it to the disk, checks that the file's name still names
   // the file that was opened, with the size it had then, and renames the copy over that very
@@ -69,23 +70,23 @@ class FileReplacement {
   // still to be abandoned); a DOS number for a failed write or rename, or for a directory
   // flush after the rename (the file is then replaced all the same: Committed() tells).
   // The copy stays open, in the file's place, until CloseReplaced.
-  int Commit();
+  DosError Commit();
   bool Committed() const { return committed_; }
 
   // After Commit: what the original file got after the check, while the copy took its place
   // (the original is kept open through the replace for this). Gives a DOS number.
-  int FindLateGrowth(LateGrowth& growth);
+  DosError FindLateGrowth(LateGrowth& growth);
   // Reads up to size bytes of the original file from at; gives the count (0 at its end), or
   // -1 with dosError set.
-  long long ReadOriginal(std::int64_t at, char* into, std::size_t size, int& dosError) const;
+  long long ReadOriginal(std::int64_t at, char* into, std::size_t size, DosError& dosError) const;
   // Appends bytes to the file now in the original's place and flushes them to the disk.
-  int AppendToReplaced(std::string_view bytes);
+  DosError AppendToReplaced(std::string_view bytes);
   // Where the backup is a copy rather than a second name: appends to it the original's bytes
   // from..to, and flushes them to the disk, so that the backup holds what the original holds.
   // Nothing for a second name, which holds them already.
-  int KeepInBackup(std::int64_t from, std::int64_t to);
+  DosError KeepInBackup(std::int64_t from, std::int64_t to);
   // Closes the file now in the original's place.
-  int CloseReplaced();
+  DosError CloseReplaced();
 
   // Removes the copy and the backup that this replacement made; nothing after Commit.
   // Never throws.
@@ -100,8 +101,8 @@ class FileReplacement {
     std::int64_t modifiedNanoseconds = 0;
     bool operator==(const Identity&) const = default;
   };
-  int CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const;
-  int MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold);
+  DosError CopyOriginalTo(int fd, std::int64_t from, std::int64_t to) const;
+  DosError MakeBackupByCopy(const std::string& backupPath, DirectoryHold hold);
 
   int originalFd_ = -1;  // a descriptor of the reader's file of our own, open to the end
   Identity original_;
@@ -125,7 +126,7 @@ bool IsSameFile(const TextReader& file, std::string_view name);
 // Removes name, at once, when it is a second name of the file that file has open, such that
 // the file stays whole under the entry it was opened by (IsSecondName, entry_facts.h): that
 // costs nothing. Gives a DOS error number; 5 when name is anything else.
-int RemoveSecondName(const TextReader& file, std::string_view name);
+DosError RemoveSecondName(const TextReader& file, std::string_view name);
 
 // The copies that replacements cut short (by a kill, a power failure) have left in one
 // directory, found by one search when made.

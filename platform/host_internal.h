@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // Pieces of the host layer shared by its own .cpp files (and their tests); nothing above
 // platform/ includes this.
 
@@ -31,9 +33,12 @@ std::string_view EntryName(std::string_view hostPath);
 // search for bases wherever they are looked at.
 bool IsHiddenName(std::string_view entryName);
 
-// The DOS number for a host path that was not found: 3 when its directory does not exist (or
-// is not a directory), else 2.
-int NotFoundError(const std::string& hostPath);
+// The POSIX host's one place where an errno becomes a DOS error number (the Windows host's is
+// windows::DosErrorOf). hostError is the errno of a failed call on hostPath (empty for a call
+// on an open file). Gives 0 for 0; a missing entry (ENOENT) is a missing file (2) when its
+// directory is there or hostPath is empty, else a path not found (3); an errno without a DOS
+// counterpart gives DosFaultOf(operation).
+DosError DosErrorOf(int hostError, FileOperation operation, const std::string& hostPath = {});
 
 // Keep the listing cache right across this layer's own changes: BeforeEntryChange drops a
 // listing that is already out of date, the other two record the change and the directory's
@@ -47,7 +52,7 @@ std::size_t ListingReads();
 
 // The fallback rename for file systems without RENAME_NOREPLACE: a hard link under the new
 // name, then the old name removed. Never replaces an existing entry.
-int RenameByLink(const std::string& hostFrom, const std::string& hostTo);
+DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo);
 
 // Bytes behind a block read by the text reader, so that its last bytes can be looked at 64 at
 // a time.
@@ -66,20 +71,20 @@ std::size_t NextMark(const std::uint64_t* marks, std::size_t at);
 
 // Opens the entry found names for reading into fd; a directory gives 5, a missing file 2 or 3
 // (5 where the lookup was refused a directory on the way).
-int OpenToRead(const Resolution& found, int& fd);
+DosError OpenToRead(const Resolution& found, int& fd);
 enum class WriteStart { Emptied, AtEnd };
 // Opens hostPath for writing into fd: Emptied creates the file or empties it, AtEnd opens an
 // existing file at its end (a missing one gives 2 or 3).
-int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);
+DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);
 // Reads up to size bytes once into into; gives the count (0 at the end), or -1 with dosError
 // set to the read's DOS number.
-long long ReadOnce(int fd, char* into, std::size_t size, int& dosError);
+long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError);
 // Writes all of the bytes; gives 0 or the write's DOS number.
-int WriteBytes(int fd, const char* data, std::size_t size);
+DosError WriteBytes(int fd, const char* data, std::size_t size);
 // Flushes what was written to fd to the disk.
-int SyncToDisk(int fd);
+DosError SyncToDisk(int fd);
 // Closes fd.
-int CloseDescriptor(int fd);
+DosError CloseDescriptor(int fd);
 
 // The program's arguments as this layer passes names: on Windows the command line is taken
 // again from the system and given in the console's OEM code page (the C run time gives it in

@@ -361,7 +361,7 @@ TEST(TextWriter, ReportsAFileSizeLimitAs101) {
     for (int i = 0; i < 100; ++i) {
       if (writer.WriteLine(std::string(98, 'x')) != 0) return 2;  // still buffered
     }
-    return writer.Close();
+    return static_cast<int>(writer.Close());
   });
   EXPECT_EQ(code, 101);
   EXPECT_EQ(std::filesystem::file_size(path), 1000u);

@@ -87,7 +87,7 @@ TextReader::TextReader() = default;
 TextReader::TextReader(TextReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
-      error_(std::exchange(other.error_, 0)),
+      error_(std::exchange(other.error_, DosOk)),
       ended_(std::exchange(other.ended_, false)),
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
       block_(std::move(other.block_)),
@@ -101,7 +101,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     if (fd_ >= 0) detail::CloseDescriptor(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
-    error_ = std::exchange(other.error_, 0);
+    error_ = std::exchange(other.error_, DosOk);
     ended_ = std::exchange(other.ended_, false);
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
     block_ = std::move(other.block_);
@@ -117,16 +117,16 @@ TextReader::~TextReader() {
   if (fd_ >= 0) detail::CloseDescriptor(fd_);
 }
 
-int TextReader::Open(std::string_view dosName) {
+DosError TextReader::Open(std::string_view dosName) {
   if (fd_ >= 0) Close();
-  error_ = 0;
+  error_ = DosOk;
   ended_ = false;
   skipLineFeed_ = false;
   position_ = filled_ = 0;
   taken_ = 0;
   const detail::Resolution found = detail::Resolve(dosName);
   int fd = -1;
-  if (int result = detail::OpenToRead(found, fd); result != DosOk) return result;
+  if (DosError result = detail::OpenToRead(found, fd); result != DosOk) return result;
   fd_ = fd;
   path_ = found.path;
   block_.Allocate();
@@ -135,7 +135,7 @@ int TextReader::Open(std::string_view dosName) {
 
 bool TextReader::Fill() {
   position_ = filled_ = 0;
-  int readError = 0;
+  DosError readError = DosOk;
   // Where the bound is near, one byte past it tells a file that goes on from one that ends.
   const std::uint64_t left = bound_ - taken_;
   const std::size_t wanted = left < kBlockSize ? static_cast<std::size_t>(left) + 1 : kBlockSize;
@@ -266,9 +266,9 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
   }
 }
 
-int TextReader::Close() {
+DosError TextReader::Close() {
   if (fd_ < 0) return DosFileNotOpen;
-  int result = detail::CloseDescriptor(fd_);
+  DosError result = detail::CloseDescriptor(fd_);
   fd_ = -1;
   ended_ = false;
   skipLineFeed_ = false;

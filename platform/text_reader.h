@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // A text file open for reading, read in large blocks. A line ends at CR, at CR LF or at LF;
 // Ctrl-Z (26) ends the file wherever it stands. Every block is read on the caller's thread.
 // Move-only; the destructor closes quietly.
@@ -39,7 +41,7 @@ class TextReader {
   ~TextReader();
 
   // Opens an existing file for reading. Gives a DOS error number; a directory gives 5.
-  int Open(std::string_view dosName);
+  DosError Open(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reads the next line into line: at most keep bytes of it, the rest of a longer line is
@@ -66,11 +68,11 @@ class TextReader {
   // device which never ends (/dev/zero, say) could stand in for.
   void ReadAtMost(std::uint64_t bound) { bound_ = bound; }
 
-  int error() const { return error_; }
+  DosError error() const { return error_; }
 
   // Closes; gives a DOS error number (103 when not open). ReadLine on a reader that is not
   // open gives Failed with 103.
-  int Close();
+  DosError Close();
 
  private:
   // A block of the file with the places of its CR, LF and Ctrl-Z bytes marked in a bit set,
@@ -96,7 +98,7 @@ class TextReader {
 
   int fd_ = -1;
   std::string path_;  // the host path of the entry opened
-  int error_ = 0;
+  DosError error_ = DosOk;
   bool ended_ = false;
   bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block
   Block block_;

@@ -15,7 +15,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 TextWriter::TextWriter(TextWriter&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
-      error_(std::exchange(other.error_, 0)),
+      error_(std::exchange(other.error_, DosOk)),
       buffer_(std::move(other.buffer_)) {
   other.buffer_.clear();
 }
@@ -27,7 +27,7 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
       detail::CloseDescriptor(fd_);
     }
     fd_ = std::exchange(other.fd_, -1);
-    error_ = std::exchange(other.error_, 0);
+    error_ = std::exchange(other.error_, DosOk);
     buffer_ = std::move(other.buffer_);
     other.buffer_.clear();
   }
@@ -41,38 +41,38 @@ TextWriter::~TextWriter() {
   }
 }
 
-int TextWriter::Create(std::string_view dosName) {
+DosError TextWriter::Create(std::string_view dosName) {
   if (fd_ >= 0) Close();
   detail::Resolution target = detail::Resolve(dosName);
   if (!target.exists) detail::BeforeEntryChange(target.path);
   int fd = -1;
-  if (int result = detail::OpenToWrite(target.path, detail::WriteStart::Emptied, fd);
+  if (DosError result = detail::OpenToWrite(target.path, detail::WriteStart::Emptied, fd);
       result != DosOk) {
     return result;
   }
   if (!target.exists) detail::EntryAdded(target.path);
   fd_ = fd;
-  error_ = 0;
+  error_ = DosOk;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return DosOk;
 }
 
-int TextWriter::Append(std::string_view dosName) {
+DosError TextWriter::Append(std::string_view dosName) {
   if (fd_ >= 0) Close();
   std::string path = detail::Resolve(dosName).path;
   int fd = -1;
-  if (int result = detail::OpenToWrite(path, detail::WriteStart::AtEnd, fd); result != DosOk) {
+  if (DosError result = detail::OpenToWrite(path, detail::WriteStart::AtEnd, fd); result != DosOk) {
     return result;
   }
   fd_ = fd;
-  error_ = 0;
+  error_ = DosOk;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return DosOk;
 }
 
-int TextWriter::Write(std::string_view bytes) {
+DosError TextWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return DosFileNotOpen;
   if (error_ != 0) return error_;
   if (buffer_.size() + bytes.size() > kBufferSize) {
@@ -86,12 +86,12 @@ int TextWriter::Write(std::string_view bytes) {
   return DosOk;
 }
 
-int TextWriter::WriteLine(std::string_view line) {
-  if (int result = Write(line); result != 0) return result;
+DosError TextWriter::WriteLine(std::string_view line) {
+  if (DosError result = Write(line); result != 0) return result;
   return Write("\r\n");
 }
 
-int TextWriter::Flush() {
+DosError TextWriter::Flush() {
   if (fd_ < 0) return DosFileNotOpen;
   if (error_ != 0) return error_;
   error_ = detail::WriteBytes(fd_, buffer_.data(), buffer_.size());
@@ -99,8 +99,8 @@ int TextWriter::Flush() {
   return error_;
 }
 
-int TextWriter::Sync() {
-  if (int result = Flush(); result != 0) return result;
+DosError TextWriter::Sync() {
+  if (DosError result = Flush(); result != 0) return result;
   error_ = detail::SyncToDisk(fd_);
   return error_;
 }
@@ -108,17 +108,18 @@ int TextWriter::Sync() {
 void TextWriter::Adopt(int fd) {
   if (fd_ >= 0) Close();
   fd_ = fd;
-  error_ = 0;
+  error_ = DosOk;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
 }
 
-int TextWriter::Close() {
+DosError TextWriter::Close() {
   if (fd_ < 0) return DosFileNotOpen;
-  int result = Flush();
-  if (int closed = detail::CloseDescriptor(fd_); closed != DosOk && result == 0) result = closed;
+  DosError result = Flush();
+  if (DosError closed = detail::CloseDescriptor(fd_); closed != DosOk && result == 0)
+    result = closed;
   fd_ = -1;
-  error_ = 0;
+  error_ = DosOk;
   buffer_.clear();
   return result;
 }

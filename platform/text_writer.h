@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
+
 // A text file open for writing, buffered. Lines end with CR LF. Move-only; the destructor
 // closes quietly (without reporting a failure of the last flush: call Close to know).
 // A failed write is kept: every later Write, Flush and Close gives it again. On a writer that
@@ -21,21 +23,21 @@ class TextWriter {
   ~TextWriter();
 
   // Creates the file, or empties an existing one. Gives a DOS error number.
-  int Create(std::string_view dosName);
+  DosError Create(std::string_view dosName);
   // Opens an existing file for writing at its end; a missing file gives 2.
-  int Append(std::string_view dosName);
+  DosError Append(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Writes bytes; gives a DOS error number (a full disk or a file size limit gives 101).
-  int Write(std::string_view bytes);
+  DosError Write(std::string_view bytes);
   // Writes line followed by CR LF.
-  int WriteLine(std::string_view line);
+  DosError WriteLine(std::string_view line);
   // Writes out what is buffered.
-  int Flush();
+  DosError Flush();
   // Writes out what is buffered and flushes it to the disk.
-  int Sync();
+  DosError Sync();
   // Flushes and closes; gives a DOS error number.
-  int Close();
+  DosError Close();
 
  private:
   friend class FileReplacement;
@@ -43,7 +45,7 @@ class TextWriter {
   void Adopt(int fd);
 
   int fd_ = -1;
-  int error_ = 0;
+  DosError error_ = DosOk;
   std::vector<char> buffer_;
 };
 

@@ -17,10 +17,10 @@ int DescriptorFor(HANDLE handle) {
   return fd;
 }
 
-int IdentityOf(HANDLE handle, FileIdentity& identity) {
+DosError IdentityOf(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(handle, &information)) {
-    return DosErrorFromWindows(GetLastError(), FileOperation::Attributes);
+    return DosErrorOf(GetLastError(), FileOperation::Attributes);
   }
   identity.volume = information.dwVolumeSerialNumber;
   identity.index =
@@ -33,14 +33,14 @@ int IdentityOf(HANDLE handle, FileIdentity& identity) {
   return DosOk;
 }
 
-int IdentityOf(const std::string& hostPath, FileIdentity& identity) {
+DosError IdentityOf(const std::string& hostPath, FileIdentity& identity) {
   const HANDLE handle = CreateFileA(hostPath.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return DosErrorFromWindows(GetLastError(), FileOperation::Attributes);
+    return DosErrorOf(GetLastError(), FileOperation::Attributes, hostPath);
   }
-  const int result = IdentityOf(handle, identity);
+  const DosError result = IdentityOf(handle, identity);
   CloseHandle(handle);
   return result;
 }
@@ -54,14 +54,7 @@ namespace detail {
 // repair may put its copy in the place of a file that its own reader still has open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A name that Windows refuses as ill-formed (a "*" or "?" in it, say) names no file: as on
-// DOS, it is not found, in a directory that is there (2) or not (3).
-int OpenFailure(DWORD error, const std::string& hostPath, FileOperation operation) {
-  if (error == ERROR_INVALID_NAME) return NotFoundError(hostPath);
-  return windows::DosErrorFromWindows(error, operation);
-}
-
-int OpenToRead(const Resolution& found, int& fd) {
+DosError OpenToRead(const Resolution& found, int& fd) {
   fd = -1;
   const HANDLE handle = CreateFileA(found.path.c_str(), GENERIC_READ, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -70,7 +63,7 @@ int OpenToRead(const Resolution& found, int& fd) {
     // Not found where the system would not show a directory on the way: the file may be
     // there, and the refusal is what the user must hear of.
     if (error == ERROR_FILE_NOT_FOUND && found.refused) return DosAccessDenied;
-    return OpenFailure(error, found.path, FileOperation::Open);
+    return windows::DosErrorOf(error, FileOperation::Open, found.path);
   }
   // A directory cannot be opened without FILE_FLAG_BACKUP_SEMANTICS (access denied, 5), so
   // what is open here is a file.
@@ -78,7 +71,7 @@ int OpenToRead(const Resolution& found, int& fd) {
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
 }
 
-int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
+DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = -1;
   const HANDLE handle =
       start == WriteStart::Emptied
@@ -88,31 +81,31 @@ int OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
           : CreateFileA(hostPath.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return OpenFailure(GetLastError(), hostPath, FileOperation::Create);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Create, hostPath);
   }
   fd = windows::DescriptorFor(handle);
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
 }
 
-long long ReadOnce(int fd, char* into, std::size_t size, int& dosError) {
+long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {
   DWORD got = 0;
   const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!ReadFile(windows::HandleOf(fd), into, wanted, &got, nullptr)) {
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the end
-    dosError = windows::DosErrorFromWindows(error, FileOperation::Read);
+    dosError = windows::DosErrorOf(error, FileOperation::Read);
     return -1;
   }
   return got;
 }
 
-int WriteBytes(int fd, const char* data, std::size_t size) {
+DosError WriteBytes(int fd, const char* data, std::size_t size) {
   const HANDLE handle = windows::HandleOf(fd);
   while (size > 0) {
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD put = 0;
     if (!WriteFile(handle, data, wanted, &put, nullptr)) {
-      return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+      return windows::DosErrorOf(GetLastError(), FileOperation::Write);
     }
     if (put == 0) return DosWriteFault;
     data += put;
@@ -121,14 +114,14 @@ int WriteBytes(int fd, const char* data, std::size_t size) {
   return DosOk;
 }
 
-int SyncToDisk(int fd) {
+DosError SyncToDisk(int fd) {
   if (FlushFileBuffers(windows::HandleOf(fd))) return DosOk;
-  return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+  return windows::DosErrorOf(GetLastError(), FileOperation::Write);
 }
 
-int CloseDescriptor(int fd) {
+DosError CloseDescriptor(int fd) {
   if (_close(fd) == 0) return DosOk;
-  return windows::DosErrorFromWindows(GetLastError(), FileOperation::Close);
+  return windows::DosErrorOf(GetLastError(), FileOperation::Close);
 }
 
 }  // namespace detail

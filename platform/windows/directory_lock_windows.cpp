@@ -78,8 +78,7 @@ DirectoryLock::Outcome DirectoryLock::Take(std::string_view dosDirectory, LockKi
     changing = CreateMutexA(nullptr, FALSE, ObjectName(space, directory, "changing").c_str());
   }
   if (changing == nullptr) {
-    RuntimeError(windows::DosErrorFromWindows(GetLastError(), FileOperation::Open), "locking",
-                 dosDirectory);
+    RuntimeError(windows::DosErrorOf(GetLastError(), FileOperation::Open), "locking", dosDirectory);
   }
   const DWORD waited = WaitForSingleObject(changing, kind == LockKind::Shared ? kReaderStepMs : 0);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -102,7 +101,7 @@ DirectoryLock::Outcome DirectoryLock::Take(std::string_view dosDirectory, LockKi
   ReleaseMutex(changing);
   CloseHandle(changing);
   if (reader == nullptr) {
-    RuntimeError(windows::DosErrorFromWindows(error, FileOperation::Open), "locking", dosDirectory);
+    RuntimeError(windows::DosErrorOf(error, FileOperation::Open), "locking", dosDirectory);
   }
   fd_ = HandleToLong(reader);
   return Outcome::Held;

@@ -18,10 +18,11 @@ std::uint8_t Unwanted(std::uint8_t wanted) {
   return static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
 }
 
-// What the search reports for a directory part that FindFirstFile could not open.
-int SearchFailure(DWORD error) {
+// What the search reports for a directory part that FindFirstFile could not open with
+// hostPattern.
+DosError SearchFailure(DWORD error, const std::string& hostPattern) {
   if (error == ERROR_FILE_NOT_FOUND) return DosPathNotFound;  // the directory itself is missing
-  return windows::DosErrorFromWindows(error, FileOperation::Search);
+  return windows::DosErrorOf(error, FileOperation::Search, hostPattern);
 }
 
 std::string InDirectory(const std::string& directory, std::string_view name) {
@@ -35,8 +36,8 @@ std::string InDirectory(const std::string& directory, std::string_view name) {
 
 }  // namespace
 
-int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
-                                 std::uint8_t wanted) {
+DosError DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
+                                      std::uint8_t wanted) {
   const std::string path = detail::Resolve(name).path;
   WIN32_FIND_DATAA entry{};
   const HANDLE search = FindFirstFileA(path.c_str(), &entry);
@@ -49,7 +50,7 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
       }
       return DosNoMoreFiles;
     }
-    return windows::DosErrorFromWindows(error, FileOperation::Search);
+    return windows::DosErrorOf(error, FileOperation::Search, path);
   }
   FindClose(search);
   const std::string entryName(entry.cFileName);  // as on disk
@@ -62,7 +63,7 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   return DosOk;
 }
 
-int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
+DosError DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   matches_.clear();
   next_ = 0;
   const std::string_view directoryPart = DirectoryPart(pattern);
@@ -75,8 +76,9 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   }
 
   WIN32_FIND_DATAA entry{};
-  const HANDLE search = FindFirstFileA(InDirectory(directory, "*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return SearchFailure(GetLastError());
+  const std::string everyEntry = InDirectory(directory, "*");
+  const HANDLE search = FindFirstFileA(everyEntry.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return SearchFailure(GetLastError(), everyEntry);
   const std::uint8_t unwanted = Unwanted(wanted);
   do {
     const std::string name(entry.cFileName);
@@ -89,7 +91,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   FindClose(search);
   if (error != ERROR_NO_MORE_FILES) {
     matches_.clear();
-    return windows::DosErrorFromWindows(error, FileOperation::Search);
+    return windows::DosErrorOf(error, FileOperation::Search);
   }
   if (matches_.empty()) return DosNoMoreFiles;
   std::sort(matches_.begin(), matches_.end(),
@@ -98,7 +100,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   return DosOk;
 }
 
-int DirectorySearch::FindNext() {
+DosError DirectorySearch::FindNext() {
   if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
   ++next_;
   return DosOk;

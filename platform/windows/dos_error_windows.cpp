@@ -4,14 +4,23 @@
 
 namespace platform::windows {
 
-int DosErrorFromWindows(DWORD error, FileOperation operation) {
-  switch (error) {
+DosError DosErrorOf(DWORD hostError, FileOperation operation, const std::string& hostPath) {
+  switch (hostError) {
     case ERROR_SUCCESS:
       return DosOk;
     case ERROR_FILE_NOT_FOUND:
       return DosFileNotFound;
+    case ERROR_INVALID_NAME: {
+      // A name that Windows refuses as ill-formed (a "*" or "?" in it, say) names no file: as
+      // on DOS, it is not found, in a directory that is there (2) or not (3).
+      if (hostPath.empty()) return DosFileNotFound;
+      const DWORD attributes = GetFileAttributesA(detail::ParentDirectory(hostPath).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return DosFileNotFound;
+      }
+      return DosPathNotFound;
+    }
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:  // DOS too refused an ill-formed or over-long name as not found
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:

@@ -64,14 +64,6 @@ std::string_view EntryName(std::string_view hostPath) {
   return hostPath.substr(slash + 1);
 }
 
-int NotFoundError(const std::string& hostPath) {
-  const DWORD attributes = GetFileAttributesA(ParentDirectory(hostPath).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return 2;
-  }
-  return 3;
-}
-
 // The system looks names up itself: there is no listing to keep.
 void BeforeEntryChange(const std::string&) {}
 void EntryAdded(const std::string&) {}

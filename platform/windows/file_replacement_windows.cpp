@@ -44,7 +44,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 
 // Creates a new hidden copy file beside hostPath, exclusively, into path; gives the descriptor
 // or -1 with the DOS number in error.
-int CreateCopyFile(const std::string& hostPath, std::string& path, int& error) {
+int CreateCopyFile(const std::string& hostPath, std::string& path, DosError& error) {
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -71,7 +71,7 @@ int CreateCopyFile(const std::string& hostPath, std::string& path, int& error) {
     }
     const DWORD failure = GetLastError();
     if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
-      error = windows::DosErrorFromWindows(failure, FileOperation::Create);
+      error = windows::DosErrorOf(failure, FileOperation::Create, path);
       return -1;
     }
   }
@@ -116,7 +116,7 @@ bool LinksRefused(DWORD error) {
 
 // Gives the file of to the access rules of the file of from (its DACL, inherited entries
 // inherited again); nothing where the volume keeps none.
-int TakeAccessRules(HANDLE from, HANDLE to) {
+DosError TakeAccessRules(HANDLE from, HANDLE to) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   DWORD got = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
@@ -187,37 +187,40 @@ FileReplacement::~FileReplacement() { Abandon(); }
 // The copy takes the base's place by one MoveFileEx, which the informer's appends do not
 // cross: the base is opened by it for each record and shared for deleting by no writer of
 // Windows but ours, so no late growth is looked for on this host.
-int FileReplacement::FindLateGrowth(LateGrowth& growth) {
+DosError FileReplacement::FindLateGrowth(LateGrowth& growth) {
   growth = LateGrowth{original_.size, original_.size, false};
   return DosOk;
 }
 
-long long FileReplacement::ReadOriginal(std::int64_t, char*, std::size_t, int&) const { return 0; }
+long long FileReplacement::ReadOriginal(std::int64_t, char*, std::size_t, DosError&) const {
+  return 0;
+}
 
-int FileReplacement::AppendToReplaced(std::string_view bytes) {
+DosError FileReplacement::AppendToReplaced(std::string_view bytes) {
   return bytes.empty() ? DosOk : DosFileNotOpen;
 }
 
-int FileReplacement::KeepInBackup(std::int64_t, std::int64_t) { return DosOk; }
+DosError FileReplacement::KeepInBackup(std::int64_t, std::int64_t) { return DosOk; }
 
-int FileReplacement::CloseReplaced() { return DosOk; }
+DosError FileReplacement::CloseReplaced() { return DosOk; }
 
-int FileReplacement::CreateCopy(const TextReader& original) {
+DosError FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
   windows::FileIdentity identity;
-  if (int result = windows::IdentityOf(windows::HandleOf(original.fd_), identity); result != 0) {
+  if (DosError result = windows::IdentityOf(windows::HandleOf(original.fd_), identity);
+      result != 0) {
     return result;
   }
   const DWORD attributes = GetFileAttributesA(original.path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Open);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Open, original.path_);
   }
   originalFd_ = original.fd_;
   original_ = Identity{identity.volume, identity.index, identity.size, identity.written, 0};
   originalMode_ = attributes & kKeptAttributes;
   originalPath_ = original.path_;
   directory_ = detail::ParentDirectory(originalPath_);
-  int error = DosOk;
+  DosError error = DosOk;
   const int fd = CreateCopyFile(originalPath_, copyPath_, error);
   if (fd < 0) {
     copyPath_.clear();
@@ -227,14 +230,14 @@ int FileReplacement::CreateCopy(const TextReader& original) {
   return DosOk;
 }
 
-int FileReplacement::TakeOwnerAndMode() {
+DosError FileReplacement::TakeOwnerAndMode() {
   // The owner is whoever makes the file on Windows (taking another's needs a privilege that a
   // sysop's account has not): the copy takes the base's access rules, and its attributes when
   // it takes its place.
   return TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(copy_.fd_));
 }
 
-int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
   needsDirectoryHeld_ = false;
   const detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken: never replaced
@@ -243,13 +246,13 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
     backupPath_ = target.path;
   } else if (const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
              LinksRefused(error)) {
-    if (int result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
+    if (DosError result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
     byCopy = true;
   } else {
-    return windows::DosErrorFromWindows(error, FileOperation::Create);
+    return windows::DosErrorOf(error, FileOperation::Create, target.path);
   }
   windows::FileIdentity backup;
-  if (int result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
+  if (DosError result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
   backupInode_ = backup.index;
   Reached(ReplaceStep::BackupMade, originalPath_);
   Reached(ReplaceStep::BackupFlushed, originalPath_);
@@ -261,20 +264,20 @@ int FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold)
   return DosOk;
 }
 
-int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
+DosError FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   // A handle of its own, so that the reader's place in the file stays where it is.
   const HANDLE from = ReOpenFile(windows::HandleOf(originalFd_), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (from == INVALID_HANDLE_VALUE) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Read);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Read);
   }
   constexpr std::size_t kChunk = 64 * 1024;
   std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  int result = DosOk;
+  DosError result = DosOk;
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(from, chunk.get(), kChunk, &got, nullptr)) {
-      result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Read);
+      result = windows::DosErrorOf(GetLastError(), FileOperation::Read);
       break;
     }
     if (got == 0) break;
@@ -284,41 +287,41 @@ int FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
   return result;
 }
 
-int FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold) {
+DosError FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold) {
   std::string path;
-  int error = DosOk;
+  DosError error = DosOk;
   const int fd = CreateCopyFile(originalPath_, path, error);
   if (fd < 0) return error;
-  int result = CopyOriginalTo(fd, 0, INT64_MAX);
+  DosError result = CopyOriginalTo(fd, 0, INT64_MAX);
   if (result == DosOk) {
     result = TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(fd));
   }
   if (result == DosOk) result = detail::SyncToDisk(fd);
-  if (int closed = detail::CloseDescriptor(fd); closed != DosOk && result == DosOk) {
+  if (DosError closed = detail::CloseDescriptor(fd); closed != DosOk && result == DosOk) {
     result = closed;
   }
   if (result == DosOk &&
       !SetFileAttributesA(path.c_str(),
                           originalMode_ != 0 ? originalMode_ : FILE_ATTRIBUTE_NORMAL)) {
-    result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Create);
+    result = windows::DosErrorOf(GetLastError(), FileOperation::Create, path);
   }
   if (result == DosOk) {
     if (MoveFileExA(path.c_str(), backupPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
       backupPath_ = backupPath;
       return DosOk;
     }
-    result = windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    result = windows::DosErrorOf(GetLastError(), FileOperation::Rename, backupPath);
   }
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(path.c_str());
   return result;
 }
 
-int FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
+DosError FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
 
-int FileReplacement::Commit() {
-  if (int result = copy_.Sync(); result != DosOk) return result;
-  if (int result = copy_.Close(); result != DosOk) return result;
+DosError FileReplacement::Commit() {
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
+  if (DosError result = copy_.Close(); result != DosOk) return result;
   Reached(ReplaceStep::CopyWritten, originalPath_);
   windows::FileIdentity now;
   if (windows::IdentityOf(originalPath_, now) != DosOk) return DosLockViolation;
@@ -330,11 +333,12 @@ int FileReplacement::Commit() {
   const DWORD attributes = originalMode_ & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   if (!SetFileAttributesA(copyPath_.c_str(),
                           attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Rename, copyPath_);
   }
   if (!MoveFileExA(copyPath_.c_str(), originalPath_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = windows::DosErrorFromWindows(GetLastError(), FileOperation::Rename);
+    const DosError error =
+        windows::DosErrorOf(GetLastError(), FileOperation::Rename, originalPath_);
     SetFileAttributesA(copyPath_.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return error;
   }
@@ -342,7 +346,7 @@ int FileReplacement::Commit() {
   Reached(ReplaceStep::Replaced, originalPath_);
   if ((originalMode_ & FILE_ATTRIBUTE_READONLY) != 0 &&
       !SetFileAttributesA(originalPath_.c_str(), originalMode_)) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Write);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Write, originalPath_);
   }
   return DosOk;
 }
@@ -373,11 +377,11 @@ bool IsSameFile(const TextReader& file, std::string_view name) {
          open.index == named.index;
 }
 
-int RemoveSecondName(const TextReader& file, std::string_view name) {
+DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;
   if (!RemoveNameNow(named.hostPath)) {
-    return windows::DosErrorFromWindows(GetLastError(), FileOperation::Remove);
+    return windows::DosErrorOf(GetLastError(), FileOperation::Remove, named.hostPath);
   }
   return DosOk;
 }

@@ -118,27 +118,43 @@ TEST_F(WindowsHostTest, ErrorsAreTheDosNumbers) {
   TextWriter writer;
   EXPECT_EQ(writer.Append(At("missing.log")), DosFileNotFound);
 
+  const std::string inDir = At("missing.kvb");
+  const std::string inMissingDir = At("nodir\\missing.kvb");
   const struct {
     DWORD windows;
     FileOperation operation;
+    std::string hostPath;
     int dos;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, FileOperation::Open, 2},
-      {ERROR_PATH_NOT_FOUND, FileOperation::Open, 3},
-      {ERROR_INVALID_NAME, FileOperation::Open, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, FileOperation::Open, 4},
-      {ERROR_ACCESS_DENIED, FileOperation::Write, 5},
-      {ERROR_ALREADY_EXISTS, FileOperation::Rename, 5},
-      {ERROR_NOT_ENOUGH_MEMORY, FileOperation::Read, 8},
-      {ERROR_NOT_SAME_DEVICE, FileOperation::Rename, 17},
-      {ERROR_NO_MORE_FILES, FileOperation::Search, 18},
-      {ERROR_SHARING_VIOLATION, FileOperation::Open, 32},
-      {ERROR_DISK_FULL, FileOperation::Write, 101},
-      {ERROR_CRC, FileOperation::Read, 100},
-      {ERROR_CRC, FileOperation::Close, 101},
+      {ERROR_SUCCESS, FileOperation::Read, "", 0},
+      {ERROR_FILE_NOT_FOUND, FileOperation::Open, inDir, 2},
+      {ERROR_PATH_NOT_FOUND, FileOperation::Open, inMissingDir, 3},
+      // An ill-formed name is not found, in a directory that is there or not, whatever the
+      // operation.
+      {ERROR_INVALID_NAME, FileOperation::Open, At("a?b.kvb"), 2},
+      {ERROR_INVALID_NAME, FileOperation::Rename, At("a?b.kvb"), 2},
+      {ERROR_INVALID_NAME, FileOperation::Search, At("nodir\\a?b.kvb"), 3},
+      {ERROR_INVALID_NAME, FileOperation::Attributes, At("nodir\\a?b.kvb"), 3},
+      {ERROR_BAD_PATHNAME, FileOperation::Open, inDir, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, FileOperation::Open, inDir, 4},
+      {ERROR_ACCESS_DENIED, FileOperation::Write, "", 5},
+      {ERROR_WRITE_PROTECT, FileOperation::Create, inDir, 5},
+      {ERROR_ALREADY_EXISTS, FileOperation::Rename, inDir, 5},
+      {ERROR_FILE_EXISTS, FileOperation::Create, inDir, 5},
+      {ERROR_NOT_ENOUGH_MEMORY, FileOperation::Read, "", 8},
+      {ERROR_OUTOFMEMORY, FileOperation::Open, inDir, 8},
+      {ERROR_NOT_SAME_DEVICE, FileOperation::Rename, inDir, 17},
+      {ERROR_NO_MORE_FILES, FileOperation::Search, inDir, 18},
+      {ERROR_SHARING_VIOLATION, FileOperation::Open, inDir, 32},
+      {ERROR_DISK_FULL, FileOperation::Write, "", 101},
+      {ERROR_CRC, FileOperation::Read, "", 100},
+      {ERROR_CRC, FileOperation::Attributes, inDir, 100},
+      {ERROR_CRC, FileOperation::Close, "", 101},
+      {ERROR_CRC, FileOperation::Remove, inDir, 101},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(windows::DosErrorFromWindows(c.windows, c.operation), c.dos) << c.windows;
+    EXPECT_EQ(windows::DosErrorOf(c.windows, c.operation, c.hostPath), c.dos)
+        << c.windows << " operation " << static_cast<int>(c.operation) << " on " << c.hostPath;
   }
 }
 

@@ -12,11 +12,13 @@
 
 namespace platform::windows {
 
-// The one place where a Windows error (GetLastError) becomes a DOS error number. The numbers
-// that DOS had already (2, 3, 4, 5, 8, 17, 18, 32, 33) are its own; a name Windows refuses as
-// ill-formed is a path not found, as on DOS; a target that exists is access denied. Any other
-// error gives 100 for Open, Read, Search and Attributes and 101 for the rest.
-int DosErrorFromWindows(DWORD error, FileOperation operation);
+// The Windows host's one place where an error (GetLastError) becomes a DOS error number (the
+// POSIX host's is detail::DosErrorOf). hostError is the error of a failed call on hostPath
+// (empty for a call on an open file). The numbers that DOS had already (2, 3, 4, 5, 8, 17, 18,
+// 32, 33) are its own; a name Windows refuses as ill-formed is not found: a missing file (2)
+// when its directory is there or hostPath is empty, else a path not found (3); a target that
+// exists is access denied. Any other error gives DosFaultOf(operation).
+DosError DosErrorOf(DWORD hostError, FileOperation operation, const std::string& hostPath = {});
 
 // The Windows handle behind a descriptor of this host (the C run time's number for it).
 HANDLE HandleOf(int fd);
@@ -33,9 +35,9 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 // Gives 0 and the identity of handle's file, or a DOS number.
-int IdentityOf(HANDLE handle, FileIdentity& identity);
+DosError IdentityOf(HANDLE handle, FileIdentity& identity);
 // The same for the entry that hostPath names (opened for attributes only, shared with all).
-int IdentityOf(const std::string& hostPath, FileIdentity& identity);
+DosError IdentityOf(const std::string& hostPath, FileIdentity& identity);
 
 // A name that this host removed while the file was open stays, pending, until the file's last
 // handle closes, and the file's count of names counts it meanwhile. NotePendingRemoval notes
