@@ -1,5 +1,3 @@
-#include "platform/directory_search.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/directory_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/file_ops.h"

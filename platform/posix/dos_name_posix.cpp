@@ -1,5 +1,3 @@
-#include "platform/dos_name.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/dos_name.h"
 #include "platform/host_internal.h"
 
 namespace platform {

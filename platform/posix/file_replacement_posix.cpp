@@ -1,5 +1,3 @@
-#include "platform/file_replacement.h"
-
 #include <fcntl.h>
 #include <stdio.h>   // renameat2
 #include <stdlib.h>  // mkostemp
@@ -16,6 +14,7 @@
 #include "platform/dos_name.h"
 #include "platform/entry_facts.h"
 #include "platform/file_ops.h"
+#include "platform/file_replacement.h"
 #include "platform/host_internal.h"
 #include "platform/text_reader.h"
 

@@ -1,5 +1,3 @@
-#include "platform/directory_lock.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/run_end.h"

@@ -1,9 +1,9 @@
-#include "platform/clock.h"
-
 #include <time.h>
 
 #include <ctime>
 #include <optional>
+
+#include "platform/clock.h"
 
 namespace platform {
 namespace {
