@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 // Pieces of the host layer shared by its own .cpp files (and their tests); nothing above
 // platform/ includes this.
 
@@ -30,6 +32,16 @@ std::string_view EntryName(std::string_view hostPath);
 // neither "." nor "..". A replacement's copies are named so, which keeps them out of every
 // search for bases wherever they are looked at.
 bool IsHiddenName(std::string_view entryName);
+
+// True when two names of entries in one directory name the same entry: byte for byte on a host
+// where two names that differ in case are two files, ignoring ASCII case on one that keeps one
+// entry per name in any case.
+bool SameEntryName(std::string_view a, std::string_view b);
+
+// A replacement's copy of a file is named ".<entry>" followed by kCopyMark and kCopyRandomPart
+// random characters: hidden, and matching no base mask.
+constexpr std::string_view kCopyMark = ".vettrix-";
+constexpr std::size_t kCopyRandomPart = 6;
 
 // The DOS number for a host path that was not found: 3 when its directory does not exist (or
 // is not a directory), else 2.
@@ -84,6 +96,13 @@ int WriteBytes(int fd, const char* data, std::size_t size);
 int SyncToDisk(int fd);
 // Closes fd.
 int CloseDescriptor(int fd);
+
+// The host's clocks, under the test seams of clock.h: the local date and time as the system
+// gives it (a leap second may read as :60), the cheap coarse monotonic clock in nanoseconds, and
+// how far one of its readings may lag the true time.
+DateTime LocalTime();
+std::int64_t CoarseMonotonicNanoseconds();
+std::int64_t CoarseMonotonicGrain();
 
 // The program's arguments as this layer passes names: on Windows the command line is taken
 // again from the system and given in the console's OEM code page (the C run time gives it in

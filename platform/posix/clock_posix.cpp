@@ -1,28 +1,12 @@
 #include <time.h>
 
 #include <ctime>
-#include <optional>
 
 #include "platform/clock.h"
+#include "platform/host_internal.h"
 
-namespace platform {
+namespace platform::detail {
 namespace {
-
-std::optional<DateTime>& FixedClock() {
-  static std::optional<DateTime> fixed;
-  return fixed;
-}
-
-// The next monotonic reading and the step to the one after, when tests have fixed them.
-struct FixedReadings {
-  std::int64_t next = 0;
-  std::int64_t step = 0;
-};
-
-std::optional<FixedReadings>& FixedMonotonic() {
-  static std::optional<FixedReadings> fixed;
-  return fixed;
-}
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
@@ -32,8 +16,7 @@ std::int64_t Nanoseconds(const timespec& time) {
 
 }  // namespace
 
-DateTime Now() {
-  if (FixedClock()) return *FixedClock();
+DateTime LocalTime() {
   // time() and localtime_r, so that a run under faketime sees the faked date.
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -45,20 +28,11 @@ DateTime Now() {
   dateTime.dayOfWeek = local.tm_wday;
   dateTime.hour = local.tm_hour;
   dateTime.minute = local.tm_min;
-  dateTime.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  dateTime.second = local.tm_sec;
   return dateTime;
 }
 
-void FixClock(const DateTime& dateTime) { FixedClock() = dateTime; }
-
-void ClearFixedClock() { FixedClock().reset(); }
-
-std::int64_t MonotonicNanoseconds() {
-  if (std::optional<FixedReadings>& fixed = FixedMonotonic()) {
-    const std::int64_t reading = fixed->next;
-    fixed->next += fixed->step;
-    return reading;
-  }
+std::int64_t CoarseMonotonicNanoseconds() {
   // The coarse clock costs a few nanoseconds where the fine one costs tens; a host without it
   // gets the fine one.
   timespec now{};
@@ -66,17 +40,10 @@ std::int64_t MonotonicNanoseconds() {
   return Nanoseconds(now);
 }
 
-std::int64_t MonotonicGrain() {
-  if (FixedMonotonic()) return 0;
+std::int64_t CoarseMonotonicGrain() {
   timespec grain{};
   if (clock_getres(CLOCK_MONOTONIC_COARSE, &grain) != 0) clock_getres(CLOCK_MONOTONIC, &grain);
   return Nanoseconds(grain);
 }
 
-void FixMonotonicClock(std::int64_t nanoseconds, std::int64_t step) {
-  FixedMonotonic() = FixedReadings{nanoseconds, step};
-}
-
-void ClearFixedMonotonicClock() { FixedMonotonic().reset(); }
-
-}  // namespace platform
+}  // namespace platform::detail

@@ -4,36 +4,20 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
 
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/run_end.h"
 
 namespace platform {
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-DirectoryLock::~DirectoryLock() { Release(); }
-
-void DirectoryLock::Release() {
+void DirectoryLock::GiveUp(int held) {
   // Closing the only descriptor of the open directory gives its lock up.
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  ::close(held);
 }
 
-DirectoryLock::Outcome DirectoryLock::Take(std::string_view dosDirectory, LockKind kind) {
-  Release();
-  const std::string path = dosDirectory.empty() ? std::string(".") : HostPath(dosDirectory);
+DirectoryLock::Outcome DirectoryLock::Lock(const std::string& path, LockKind kind,
+                                           std::string_view dosDirectory) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A directory that cannot be opened is reported by what the run does with it next (a base
   // file that cannot be opened, no base file found), exactly as without locks.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/directory_search.h"
@@ -32,7 +31,7 @@ Kind KindOf(int dirFd, const dirent& entry) {
 }  // namespace
 
 int DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
-                                 std::uint8_t wanted) {
+                                 std::uint8_t unwanted) {
   // A name without wildcards names one entry: the one it resolves to, exact case first, and
   // never its twins in other letter cases.
   const detail::Resolution entry = detail::Resolve(name);
@@ -51,8 +50,6 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   const std::string_view entryName = LastComponent(path);
   std::uint8_t attributes = detail::IsHiddenName(entryName) ? AttrHidden : 0;
   attributes |= S_ISDIR(status.st_mode) ? AttrDirectory : AttrArchive;
-  const std::uint8_t unwanted =
-      static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
   if ((attributes & unwanted) != 0 || entryName == "." || entryName == "..") {
     return DosNoMoreFiles;
   }
@@ -62,30 +59,17 @@ int DirectorySearch::FindExactly(std::string_view name, const std::string& direc
   return DosOk;
 }
 
-int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
-  matches_.clear();
-  next_ = 0;
-  std::string_view directoryPart = DirectoryPart(pattern);
-  std::string_view namePattern = LastComponent(pattern);
-  detail::Resolution found;
-  if (!directoryPart.empty()) found = detail::Resolve(directoryPart);
-  const std::string directory = directoryPart.empty() ? std::string(".") : found.path;
-
-  if (namePattern.find_first_of("*?") == std::string_view::npos) {
-    return FindExactly(pattern, directory, wanted);
-  }
-
+int DirectorySearch::ReadMatches(const std::string& directory, bool refused,
+                                 std::string_view namePattern, std::uint8_t unwanted) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) {
     int error = errno;
     detail::ThrowIfOutOfMemory(error);
     // A directory not found where the system refused to show one on the way is refused too.
-    if (error == ENOENT) return found.refused ? DosAccessDenied : DosPathNotFound;
+    if (error == ENOENT) return refused ? DosAccessDenied : DosPathNotFound;
     return DosErrorFromErrno(error, FileOperation::Search);
   }
   const int dirFd = dirfd(dir);
-  const std::uint8_t unwanted =
-      static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
@@ -103,21 +87,7 @@ int DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
   }
   int readError = errno;
   closedir(dir);
-  if (readError != 0) {
-    matches_.clear();
-    return DosErrorFromErrno(readError, FileOperation::Search);
-  }
-  if (matches_.empty()) return DosNoMoreFiles;
-  std::sort(matches_.begin(), matches_.end(),
-            [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
-  next_ = 1;
-  return DosOk;
-}
-
-int DirectorySearch::FindNext() {
-  if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
-  ++next_;
-  return DosOk;
+  return readError == 0 ? DosOk : DosErrorFromErrno(readError, FileOperation::Search);
 }
 
 }  // namespace platform

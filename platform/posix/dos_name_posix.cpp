@@ -353,6 +353,9 @@ std::string_view EntryName(std::string_view hostPath) {
   return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
+// Two names that differ in case are two files here.
+bool SameEntryName(std::string_view a, std::string_view b) { return a == b; }
+
 int NotFoundError(const std::string& hostPath) {
   struct stat status {};
   if (stat(ParentDirectory(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -63,6 +63,8 @@ std::string_view EntryName(std::string_view hostPath) {
   return hostPath.substr(slash + 1);
 }
 
+bool SameEntryName(std::string_view a, std::string_view b) { return EqualIgnoringCase(a, b); }
+
 int NotFoundError(const std::string& hostPath) {
   const DWORD attributes = GetFileAttributesA(ParentDirectory(hostPath).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
