@@ -1,11 +1,11 @@
 #include "platform/clock.h"
 
-#include <time.h>
-
-#include <ctime>
 #include <optional>
 
+#include "platform/host_internal.h"
 #include "platform/testing.h"
+
+// The clocks' test seams, the same on every host: the host only reads its clocks.
 
 namespace platform {
 namespace {
@@ -26,28 +26,12 @@ std::optional<FixedReadings>& FixedMonotonic() {
   return fixed;
 }
 
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-std::int64_t Nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
-}
-
 }  // namespace
 
 DateTime Now() {
   if (FixedClock()) return *FixedClock();
-  // time() and localtime_r, so that a run under faketime sees the faked date.
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  DateTime dateTime;
-  dateTime.year = local.tm_year + 1900;
-  dateTime.month = local.tm_mon + 1;
-  dateTime.day = local.tm_mday;
-  dateTime.dayOfWeek = local.tm_wday;
-  dateTime.hour = local.tm_hour;
-  dateTime.minute = local.tm_min;
-  dateTime.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+  DateTime dateTime = detail::LocalTime();
+  if (dateTime.second > 59) dateTime.second = 59;  // a leap second reads as :59
   return dateTime;
 }
 
@@ -61,19 +45,10 @@ std::int64_t MonotonicNanoseconds() {
     fixed->next += fixed->step;
     return reading;
   }
-  // The coarse clock costs a few nanoseconds where the fine one costs tens; a host without it
-  // gets the fine one.
-  timespec now{};
-  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
-  return Nanoseconds(now);
+  return detail::CoarseMonotonicNanoseconds();
 }
 
-std::int64_t MonotonicGrain() {
-  if (FixedMonotonic()) return 0;
-  timespec grain{};
-  if (clock_getres(CLOCK_MONOTONIC_COARSE, &grain) != 0) clock_getres(CLOCK_MONOTONIC, &grain);
-  return Nanoseconds(grain);
-}
+std::int64_t MonotonicGrain() { return FixedMonotonic() ? 0 : detail::CoarseMonotonicGrain(); }
 
 void FixMonotonicClock(std::int64_t nanoseconds, std::int64_t step) {
   FixedMonotonic() = FixedReadings{nanoseconds, step};

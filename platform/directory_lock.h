@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A lock on a base directory itself (no lock file), so that a run that changes the directory
@@ -58,6 +59,11 @@ class DirectoryLock {
   void Release();
 
  private:
+  // The host's halves of Take and Release: locks the directory at the host path path into fd_
+  // (dosDirectory names it in a run-time error), and gives up the lock that held stands for.
+  Outcome Lock(const std::string& path, LockKind kind, std::string_view dosDirectory);
+  static void GiveUp(int held);
+
   int fd_ = -1;
 };
 

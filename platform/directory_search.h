@@ -36,7 +36,13 @@ class DirectorySearch {
   const SearchEntry& Entry() const { return matches_[next_ - 1]; }
 
  private:
-  DosError FindExactly(std::string_view name, const std::string& directory, std::uint8_t wanted);
+  // The host's halves of FindFirst, each with the attributes the search leaves out: the one
+  // entry that name resolves to, or the entries of directory (the host path that the pattern's
+  // directory part resolved to, refused when the lookup was refused a directory on the way)
+  // whose names match namePattern, in the order the host reads them.
+  DosError FindExactly(std::string_view name, const std::string& directory, std::uint8_t unwanted);
+  DosError ReadMatches(const std::string& directory, bool refused, std::string_view namePattern,
+                       std::uint8_t unwanted);
 
   std::vector<SearchEntry> matches_;
   std::size_t next_ = 0;

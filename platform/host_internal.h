@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 
 // Pieces of the host layer shared by its own .cpp files (and their tests); nothing above
@@ -39,6 +40,16 @@ bool IsHiddenName(std::string_view entryName);
 // directory is there or hostPath is empty, else a path not found (3); an errno without a DOS
 // counterpart gives DosFaultOf(operation).
 DosError DosErrorOf(int hostError, FileOperation operation, const std::string& hostPath = {});
+
+// True when two names of entries in one directory name the same entry: byte for byte on a host
+// where two names that differ in case are two files, ignoring ASCII case on one that keeps one
+// entry per name in any case.
+bool SameEntryName(std::string_view a, std::string_view b);
+
+// A replacement's copy of a file is named ".<entry>" followed by kCopyMark and kCopyRandomPart
+// random characters: hidden, and matching no base mask.
+constexpr std::string_view kCopyMark = ".vettrix-";
+constexpr std::size_t kCopyRandomPart = 6;
 
 // Keep the listing cache right across this layer's own changes: BeforeEntryChange drops a
 // listing that is already out of date, the other two record the change and the directory's
@@ -85,6 +96,13 @@ DosError WriteBytes(int fd, const char* data, std::size_t size);
 DosError SyncToDisk(int fd);
 // Closes fd.
 DosError CloseDescriptor(int fd);
+
+// The host's clocks, under the test seams of clock.h: the local date and time as the system
+// gives it (a leap second may read as :60), the cheap coarse monotonic clock in nanoseconds, and
+// how far one of its readings may lag the true time.
+DateTime LocalTime();
+std::int64_t CoarseMonotonicNanoseconds();
+std::int64_t CoarseMonotonicGrain();
 
 // The program's arguments as this layer passes names: on Windows the command line is taken
 // again from the system and given in the console's OEM code page (the C run time gives it in

@@ -1,9 +1,7 @@
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "platform/directory_lock.h"
-#include "platform/dos_name.h"
 #include "platform/run_end.h"
 #include "platform/windows/windows_internal.h"
 
@@ -43,29 +41,14 @@ std::string ObjectName(const char* space, const windows::FileIdentity& directory
 
 }  // namespace
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
+void DirectoryLock::GiveUp(int held) {
+  const HANDLE handle = HandleIn(held);
+  if ((held & kMutexTag) != 0) ReleaseMutex(handle);
+  CloseHandle(handle);
 }
 
-DirectoryLock::~DirectoryLock() { Release(); }
-
-void DirectoryLock::Release() {
-  if (fd_ < 0) return;
-  const HANDLE held = HandleIn(fd_);
-  if ((fd_ & kMutexTag) != 0) ReleaseMutex(held);
-  CloseHandle(held);
-  fd_ = -1;
-}
-
-DirectoryLock::Outcome DirectoryLock::Take(std::string_view dosDirectory, LockKind kind) {
-  Release();
-  const std::string path = dosDirectory.empty() ? std::string(".") : HostPath(dosDirectory);
+DirectoryLock::Outcome DirectoryLock::Lock(const std::string& path, LockKind kind,
+                                           std::string_view dosDirectory) {
   windows::FileIdentity directory;
   // A directory that cannot be opened is reported by what the run does with it next, exactly
   // as without locks.

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 
 #include "platform/directory_search.h"
@@ -13,10 +12,6 @@
 
 namespace platform {
 namespace {
-
-std::uint8_t Unwanted(std::uint8_t wanted) {
-  return static_cast<std::uint8_t>((AttrHidden | AttrSystem | AttrDirectory) & ~wanted);
-}
 
 // What the search reports for a directory part that FindFirstFile could not open with
 // hostPattern.
@@ -37,7 +32,7 @@ std::string InDirectory(const std::string& directory, std::string_view name) {
 }  // namespace
 
 DosError DirectorySearch::FindExactly(std::string_view name, const std::string& directory,
-                                      std::uint8_t wanted) {
+                                      std::uint8_t unwanted) {
   const std::string path = detail::Resolve(name).path;
   WIN32_FIND_DATAA entry{};
   const HANDLE search = FindFirstFileA(path.c_str(), &entry);
@@ -55,7 +50,7 @@ DosError DirectorySearch::FindExactly(std::string_view name, const std::string& 
   FindClose(search);
   const std::string entryName(entry.cFileName);  // as on disk
   const std::uint8_t attributes = windows::DosAttributes(entry.dwFileAttributes, entryName);
-  if ((attributes & Unwanted(wanted)) != 0 || entryName == "." || entryName == "..") {
+  if ((attributes & unwanted) != 0 || entryName == "." || entryName == "..") {
     return DosNoMoreFiles;
   }
   matches_.push_back(SearchEntry{entryName, attributes});
@@ -63,23 +58,13 @@ DosError DirectorySearch::FindExactly(std::string_view name, const std::string& 
   return DosOk;
 }
 
-DosError DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wanted) {
-  matches_.clear();
-  next_ = 0;
-  const std::string_view directoryPart = DirectoryPart(pattern);
-  const std::string_view namePattern = LastComponent(pattern);
-  const std::string directory =
-      directoryPart.empty() ? std::string(".") : detail::Resolve(directoryPart).path;
-
-  if (namePattern.find_first_of("*?") == std::string_view::npos) {
-    return FindExactly(pattern, directory, wanted);
-  }
-
+// The system looks the directory up itself: a refusal on the way is the error it gives.
+DosError DirectorySearch::ReadMatches(const std::string& directory, bool,
+                                      std::string_view namePattern, std::uint8_t unwanted) {
   WIN32_FIND_DATAA entry{};
-  const std::string everyEntry = InDirectory(directory, "*");
-  const HANDLE search = FindFirstFileA(everyEntry.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return SearchFailure(GetLastError(), everyEntry);
-  const std::uint8_t unwanted = Unwanted(wanted);
+  const std::string pattern = InDirectory(directory, "*");
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return SearchFailure(GetLastError(), pattern);
   do {
     const std::string name(entry.cFileName);
     if (name == "." || name == ".." || !MatchesPattern(namePattern, name)) continue;
@@ -89,21 +74,8 @@ DosError DirectorySearch::FindFirst(std::string_view pattern, std::uint8_t wante
   } while (FindNextFileA(search, &entry));
   const DWORD error = GetLastError();
   FindClose(search);
-  if (error != ERROR_NO_MORE_FILES) {
-    matches_.clear();
-    return windows::DosErrorOf(error, FileOperation::Search);
-  }
-  if (matches_.empty()) return DosNoMoreFiles;
-  std::sort(matches_.begin(), matches_.end(),
-            [](const SearchEntry& a, const SearchEntry& b) { return a.name < b.name; });
-  next_ = 1;
-  return DosOk;
-}
-
-DosError DirectorySearch::FindNext() {
-  if (next_ == 0 || next_ >= matches_.size()) return DosNoMoreFiles;
-  ++next_;
-  return DosOk;
+  if (error == ERROR_NO_MORE_FILES) return DosOk;
+  return windows::DosErrorOf(error, FileOperation::Search);
 }
 
 }  // namespace platform

@@ -64,6 +64,8 @@ std::string_view EntryName(std::string_view hostPath) {
   return hostPath.substr(slash + 1);
 }
 
+bool SameEntryName(std::string_view a, std::string_view b) { return EqualIgnoringCase(a, b); }
+
 // The system looks names up itself: there is no listing to keep.
 void BeforeEntryChange(const std::string&) {}
 void EntryAdded(const std::string&) {}

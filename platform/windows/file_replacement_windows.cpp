@@ -5,7 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "platform/directory_search.h"
 #include "platform/dos_name.h"
 #include "platform/entry_facts.h"
 #include "platform/file_ops.h"
@@ -26,8 +25,8 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kCopyMark = ".vettrix-";
-constexpr std::size_t kRandomPart = 6;
+using detail::kCopyMark;
+using detail::kCopyRandomPart;
 constexpr std::string_view kRemovedMark = ".vettrix-removed-";
 constexpr int kCopyNameTries = 100;
 
@@ -57,7 +56,7 @@ int CreateCopyFile(const std::string& hostPath, std::string& path, DosError& err
   for (int attempt = 0; attempt < kCopyNameTries; ++attempt) {
     path = directory;
     path.append(".").append(detail::EntryName(hostPath)).append(kCopyMark);
-    for (std::size_t i = 0; i < kRandomPart; ++i) path.push_back(kLetters[random() % 62]);
+    for (std::size_t i = 0; i < kCopyRandomPart; ++i) path.push_back(kLetters[random() % 62]);
     const HANDLE handle =
         CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -94,7 +93,7 @@ bool RemoveNameNow(const std::string& path) {
     aside.push_back('\\');
   }
   aside.append(".").append(detail::EntryName(path)).append(kRemovedMark);
-  for (std::size_t i = 0; i < kRandomPart; ++i) aside.push_back(kLetters[random() % 36]);
+  for (std::size_t i = 0; i < kCopyRandomPart; ++i) aside.push_back(kLetters[random() % 36]);
   windows::FileIdentity identity;
   const bool identified = windows::IdentityOf(path, identity) == DosOk;
   if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) return DeleteFileA(path.c_str()) != 0;
@@ -384,41 +383,6 @@ DosError RemoveSecondName(const TextReader& file, std::string_view name) {
     return windows::DosErrorOf(GetLastError(), FileOperation::Remove, named.hostPath);
   }
   return DosOk;
-}
-
-ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart)
-    : directory_(directoryPart) {
-  DirectorySearch search;
-  std::string pattern(directoryPart);
-  pattern.append(".*").append(kCopyMark).append(kRandomPart, '?');
-  for (int found = search.FindFirst(pattern, AttrHidden); found == DosOk;
-       found = search.FindNext()) {
-    names_.push_back(search.Entry().name);
-  }
-}
-
-std::vector<std::string> ReplacementLeftovers::CopiesBeside(const TextReader& file) const {
-  std::vector<std::string> copies;
-  const std::string_view entry = detail::EntryName(file.path_);
-  for (const std::string& name : names_) {
-    // ".<entry>.vettrix-XXXXXX", the entry ignoring case, as Windows names it.
-    if (name.size() == 1 + entry.size() + kCopyMark.size() + kRandomPart &&
-        EqualIgnoringCase(std::string_view(name).substr(1, entry.size()), entry)) {
-      copies.push_back(name);
-    }
-  }
-  return copies;
-}
-
-std::vector<std::string> ReplacementLeftovers::CopiesOfNoFile() const {
-  std::vector<std::string> copies;
-  for (const std::string& name : names_) {
-    // Its file is the entry of the name between the dot and the mark, in any case.
-    const std::string_view entry =
-        std::string_view(name).substr(1, name.size() - 1 - kCopyMark.size() - kRandomPart);
-    if (!detail::Resolve(directory_ + std::string(entry)).exists) copies.push_back(name);
-  }
-  return copies;
 }
 
 }  // namespace platform

@@ -1,5 +1,3 @@
-#include "platform/ending_signals.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -8,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+
+#include "platform/ending_signals.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/dos_name.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/dos_name.h"
 #include "platform/host_internal.h"
 #include "platform/testing.h"
 
@@ -354,6 +353,9 @@ std::string_view EntryName(std::string_view hostPath) {
   std::size_t slash = hostPath.rfind('/');
   return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
 }
+
+// Two names that differ in case are two files here.
+bool SameEntryName(std::string_view a, std::string_view b) { return a == b; }
 
 void BeforeEntryChange(const std::string& hostPath) {
   std::lock_guard<std::mutex> hold(TheCache().lock);

@@ -1,7 +1,6 @@
-#include "platform/entry_facts.h"
-
 #include <sys/stat.h>
 
+#include "platform/entry_facts.h"
 #include "platform/host_internal.h"
 #include "platform/text_reader.h"
 

@@ -1,5 +1,3 @@
-#include "platform/file_replacement.h"
-
 #include <fcntl.h>
 #include <stdio.h>   // renameat2
 #include <stdlib.h>  // mkostemp
@@ -11,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/directory_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/entry_facts.h"
 #include "platform/file_ops.h"
+#include "platform/file_replacement.h"
 #include "platform/host_internal.h"
 #include "platform/testing.h"
 #include "platform/text_reader.h"
@@ -23,8 +21,8 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kCopyMark = ".vettrix-";
-constexpr std::size_t kRandomPart = 6;  // mkostemp's XXXXXX
+using detail::kCopyMark;
+using detail::kCopyRandomPart;
 
 ReplaceStepHook stepHook = nullptr;
 RefusedCalls refusedCalls;  // see RefuseCallsForTests
@@ -79,7 +77,7 @@ int CreateCopyFile(const std::string& hostPath, std::string& path) {
   const std::string directory = detail::ParentDirectory(hostPath);
   path = directory == "/" ? "/" : directory + "/";
   path.append(".").append(detail::EntryName(hostPath)).append(kCopyMark);
-  path.append(kRandomPart, 'X');
+  path.append(kCopyRandomPart, 'X');
   detail::BeforeEntryChange(path);
   const int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd >= 0) detail::EntryAdded(path);
@@ -327,42 +325,6 @@ DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   if (::unlink(path.c_str()) != 0) return detail::DosErrorOf(errno, FileOperation::Remove, path);
   detail::EntryRemoved(path);
   return DosOk;
-}
-
-ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart)
-    : directory_(directoryPart) {
-  DirectorySearch search;
-  std::string pattern(directoryPart);
-  pattern.append(".*").append(kCopyMark).append(kRandomPart, '?');
-  for (int found = search.FindFirst(pattern, AttrHidden); found == DosOk;
-       found = search.FindNext()) {
-    names_.push_back(search.Entry().name);
-  }
-}
-
-std::vector<std::string> ReplacementLeftovers::CopiesBeside(const TextReader& file) const {
-  std::vector<std::string> copies;
-  const std::string_view entry = detail::EntryName(file.path_);
-  for (const std::string& name : names_) {
-    // ".<entry>.vettrix-XXXXXX", the entry exactly as on disk.
-    if (name.size() == 1 + entry.size() + kCopyMark.size() + kRandomPart &&
-        name.compare(1, entry.size(), entry) == 0) {
-      copies.push_back(name);
-    }
-  }
-  return copies;
-}
-
-std::vector<std::string> ReplacementLeftovers::CopiesOfNoFile() const {
-  std::vector<std::string> copies;
-  for (const std::string& name : names_) {
-    // Its file is the entry of exactly the name between the dot and the mark.
-    const std::string_view entry =
-        std::string_view(name).substr(1, name.size() - 1 - kCopyMark.size() - kRandomPart);
-    const detail::Resolution file = detail::Resolve(directory_ + std::string(entry));
-    if (!file.exists || detail::EntryName(file.path) != entry) copies.push_back(name);
-  }
-  return copies;
 }
 
 }  // namespace platform

@@ -1,10 +1,9 @@
-#include "platform/dos_error.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <new>
 
+#include "platform/dos_error.h"
 #include "platform/host_internal.h"
 
 namespace platform::detail {

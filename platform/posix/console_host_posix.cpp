@@ -1,11 +1,10 @@
-#include "platform/console_host.h"
-
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/console_host.h"
 #include "platform/ending_signals.h"
 #include "platform/host_internal.h"
 #include "platform/run_end.h"

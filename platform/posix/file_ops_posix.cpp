@@ -1,5 +1,3 @@
-#include "platform/file_ops.h"
-
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/file_ops.h"
 #include "platform/host_internal.h"
 
 namespace platform {
