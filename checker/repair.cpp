@@ -116,9 +116,10 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
     EndAsChanged();
   }
 
-  int created = baseName_.Length() + platform::CopyNameGrowth > text::MaxTextLength
-                    ? platform::DosPathNotFound
-                    : replacement_.CreateCopy(baseFile.Reader());
+  const platform::DosError created =
+      baseName_.Length() + platform::CopyNameGrowth > text::MaxTextLength
+          ? platform::DosPathNotFound
+          : replacement_.CreateCopy(baseFile.Reader());
   if (created != platform::DosOk) {
     // Shown as the open of the new base file showed it; the base file is not touched.
     text::ShowOpenFailure(baseName_.View(), created);

@@ -10,7 +10,9 @@ enum DosError : int {
   DosPathNotFound = 3,
   DosTooManyOpenFiles = 4,
   DosAccessDenied = 5,
+  DosInvalidHandle = 6,
   DosNotEnoughMemory = 8,
+  DosInvalidFormat = 11,
   DosNotSameDevice = 17,
   DosNoMoreFiles = 18,
   DosSharingViolation = 32,  // the base directory is locked by another run

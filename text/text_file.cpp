@@ -30,23 +30,23 @@ void ShowOpenReport(std::string_view name, std::string_view failure) {
 
 }  // namespace
 
-Text IoErrorText(int dosError) {
+Text IoErrorText(platform::DosError dosError) {
   switch (dosError) {
-    case 0:
+    case platform::DosOk:
       return Text();
-    case 2:
+    case platform::DosFileNotFound:
       return "File Not Found";
-    case 3:
+    case platform::DosPathNotFound:
       return "Not Such Directory";
-    case 5:
+    case platform::DosAccessDenied:
       return "File Access Denied";
-    case 6:
+    case platform::DosInvalidHandle:
       return "Invalid File Operation";
-    case 8:
+    case platform::DosNotEnoughMemory:
       return "Not Enough Memory";
-    case 11:
+    case platform::DosInvalidFormat:
       return "Error In Format";
-    case 18:
+    case platform::DosNoMoreFiles:
       return "Not Enough Files";
     default:
       // Any other failure, whatever its number, is still a failure.
@@ -61,7 +61,7 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
   file.Close();
   file.name_ = name;
 
-  int outcome = 0;
+  platform::DosError outcome = platform::DosOk;
   switch (mode) {
     case ModeRead:
       // An empty name opens nothing here; it fails below with its own text.
@@ -87,7 +87,7 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
   return false;
 }
 
-void ShowOpenFailure(std::string_view name, int dosError) {
+void ShowOpenFailure(std::string_view name, platform::DosError dosError) {
   ShowOpenReport(name, IoErrorText(dosError).View());
 }
 
@@ -120,38 +120,38 @@ LineRead NextLineOrFailure(TextFile& file, Text& line, Comments comments) {
 }
 
 void TextFile::Write(std::string_view chars) {
-  const int result = writer_.Write(chars);
-  if (result != 0) platform::RuntimeError(result, "writing", name_.View());
+  const platform::DosError result = writer_.Write(chars);
+  if (result != platform::DosOk) platform::RuntimeError(result, "writing", name_.View());
 }
 
 void TextFile::WriteLine(std::string_view line) {
-  const int result = writer_.WriteLine(line);
-  if (result != 0) platform::RuntimeError(result, "writing", name_.View());
+  const platform::DosError result = writer_.WriteLine(line);
+  if (result != platform::DosOk) platform::RuntimeError(result, "writing", name_.View());
 }
 
 void TextFile::Flush() {
-  const int result = writer_.Flush();
-  if (result != 0) platform::RuntimeError(result, "writing", name_.View());
+  const platform::DosError result = writer_.Flush();
+  if (result != platform::DosOk) platform::RuntimeError(result, "writing", name_.View());
 }
 
 void TextFile::Close() {
-  const int result = CloseGivingError();
-  if (result != 0) platform::RuntimeError(result, "closing", name_.View());
+  const platform::DosError result = CloseGivingError();
+  if (result != platform::DosOk) platform::RuntimeError(result, "closing", name_.View());
 }
 
-int TextFile::CloseGivingError() {
+platform::DosError TextFile::CloseGivingError() {
   if (reader_.IsOpen()) {
-    const int result = reader_.Close();
-    if (result != 0) {
+    const platform::DosError result = reader_.Close();
+    if (result != platform::DosOk) {
       Discard();
       return result;
     }
   }
   if (writer_.IsOpen()) return writer_.Close();
-  return 0;
+  return platform::DosOk;
 }
 
-int TextFile::ReopenForReading(std::string_view name) {
+platform::DosError TextFile::ReopenForReading(std::string_view name) {
   name_ = name;
   lineCount_ = 0;
   return reader_.Open(name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
 #include "text/text.h"
@@ -49,12 +50,12 @@ class TextFile {
   // Closes; a failure ends the run with the I/O code. Nothing for a file that is not open.
   void Close();
   // The same, giving the failure's DOS number (0 for none) instead of ending the run.
-  int CloseGivingError();
+  platform::DosError CloseGivingError();
   // Passes over a UTF-8 byte-order mark at the very start of a file just opened for reading
   // (the configuration and "lastmon" may come from a Windows editor).
   void SkipByteOrderMark() { reader_.SkipByteOrderMark(); }
   // The DOS number of the last failed read.
-  int ReadError() const { return reader_.error(); }
+  platform::DosError ReadError() const { return reader_.error(); }
   // Reads at most bound bytes of the file: one that goes on past them fails to read there
   // (100). Call it before the first read.
   void ReadAtMost(std::uint64_t bound) { reader_.ReadAtMost(bound); }
@@ -64,7 +65,7 @@ class TextFile {
   // Opens the reader on name, from its start, without reporting anything (a base file checked
   // ahead is opened so on its own thread), LineCount 0. Gives the DOS error number, 0 on
   // success.
-  int ReopenForReading(std::string_view name);
+  platform::DosError ReopenForReading(std::string_view name);
   // Closes without reporting anything, for a run that is ending already. Never throws.
   void Discard() noexcept;
 
@@ -89,10 +90,10 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
 
 // The report of a failed open, as OpenText shows it, for a file that the caller opened by other
 // means: the window cleared, then "RUXA report: Cannot open file  <name> : <failure text>".
-void ShowOpenFailure(std::string_view name, int dosError);
+void ShowOpenFailure(std::string_view name, platform::DosError dosError);
 
 // The text naming the DOS outcome of a file operation; empty for success (0).
-Text IoErrorText(int dosError);
+Text IoErrorText(platform::DosError dosError);
 
 // Reads the next line into line (cut to 255). With Comments::Skipped a comment line is counted
 // and passed over (at the end, line holds the last one passed over). A failed read, or a file

@@ -327,7 +327,7 @@ TEST_F(TextFileTest, IoErrorTextNamesTheOutcome) {
     for (const auto& n : named) {
       if (n.code == code) expected = n.text;
     }
-    EXPECT_EQ(IoErrorText(code), expected);
+    EXPECT_EQ(IoErrorText(static_cast<platform::DosError>(code)), expected);
   }
 }
 
