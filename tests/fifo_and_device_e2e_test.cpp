@@ -108,7 +108,7 @@ struct Case {
   Lines lastLines;  // the screen ends with these, or is the banner alone when empty
 };
 
-TEST(SpecialFiles, AFifoOrASocketIsRefusedAtOnceAndADeviceIsUsedOrFailsAsAnyFile) {
+TEST(FifosAndDevices, AFifoOrASocketIsRefusedAtOnceAndADeviceIsUsedOrFailsAsAnyFile) {
   SKIP_ON_WINDOWS("FIFOs, sockets and /dev are the POSIX host's");
   const Case cases[] = {
       {"kvra.ini a FIFO",
@@ -215,7 +215,7 @@ TEST(SpecialFiles, AFifoOrASocketIsRefusedAtOnceAndADeviceIsUsedOrFailsAsAnyFile
   }
 }
 
-TEST(SpecialFiles, TheConfigurationIsReadTo16MiBAndAByteMoreFailsAsARead) {
+TEST(FifosAndDevices, TheConfigurationIsReadTo16MiBAndAByteMoreFailsAsARead) {
   constexpr std::size_t kBound = 16 * 1024 * 1024;
   // Comment lines of 1 KiB, after the line that names the base directory.
   const std::string first = "BASEPATH bases\r\n";
