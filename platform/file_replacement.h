@@ -35,7 +35,6 @@ struct LateGrowth {
   std::int64_t checkedSize = 0;
   std::int64_t originalSize = 0;
   bool replacedGrew = false;  // the file now in its place was written to as well, by another
-  bool Any() const { return originalSize > checkedSize; }
 };
 
 class FileReplacement {
@@ -121,8 +120,6 @@ class FileReplacement {
   bool committed_ = false;
 };
 
-// Whether name names the very file that file has open.
-bool IsSameFile(const TextReader& file, std::string_view name);
 // Removes name, at once, when it is a second name of the file that file has open, such that
 // the file stays whole under the entry it was opened by (IsSecondName, entry_facts.h): that
 // costs nothing. Gives a DOS error number; 5 when name is anything else.

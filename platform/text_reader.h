@@ -92,7 +92,6 @@ class TextReader {
   Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, const LinePieceSink* pieces);
   friend class FileReplacement;
   friend class ReplacementLeftovers;
-  friend bool IsSameFile(const TextReader& file, std::string_view dosName);
   friend EntryFacts LookAtOpenFile(const TextReader& reader);
   friend EntryFacts LookAtEntryOf(const TextReader& reader);
 

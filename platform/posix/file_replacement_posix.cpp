@@ -307,16 +307,6 @@ void FileReplacement::Abandon() noexcept {
   }
 }
 
-bool IsSameFile(const TextReader& file, std::string_view name) {
-  if (file.fd_ < 0) return false;
-  detail::Resolution entry = detail::Resolve(name);
-  if (!entry.exists) return false;
-  struct stat open {};
-  struct stat named {};
-  return ::fstat(file.fd_, &open) == 0 && ::stat(entry.path.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
 DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;

@@ -365,17 +365,6 @@ void FileReplacement::Abandon() noexcept {
   }
 }
 
-bool IsSameFile(const TextReader& file, std::string_view name) {
-  if (file.fd_ < 0) return false;
-  const detail::Resolution entry = detail::Resolve(name);
-  if (!entry.exists) return false;
-  windows::FileIdentity open;
-  windows::FileIdentity named;
-  return windows::IdentityOf(windows::HandleOf(file.fd_), open) == DosOk &&
-         windows::IdentityOf(entry.path, named) == DosOk && open.volume == named.volume &&
-         open.index == named.index;
-}
-
 DosError RemoveSecondName(const TextReader& file, std::string_view name) {
   const EntryFacts named = LookAtEntry(name);
   if (!IsSecondName(named, LookAtEntryOf(file), LookAtOpenFile(file))) return DosAccessDenied;

@@ -16,6 +16,7 @@
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
 #include "platform/ending_signals.h"
+#include "platform/entry_facts.h"
 #include "platform/file_ops.h"
 #include "platform/file_replacement.h"
 #include "platform/host_internal.h"
@@ -313,7 +314,8 @@ TEST_P(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldConte
   ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
   ASSERT_EQ(replacement.TakeOwnerAndMode(), DosOk);
   ASSERT_EQ(replacement.MakeBackup(At("04_1999.kvx"), DirectoryHold::Exclusive), DosOk);
-  EXPECT_EQ(IsSameFile(reader, At("04_1999.kvx")), !GetParam());  // a link, or a copy
+  EXPECT_EQ(LookAtEntry(At("04_1999.kvx")).SameFileAs(LookAtOpenFile(reader)),
+            !GetParam());  // a link, or a copy
   EXPECT_EQ(replacement.MakeBackup(At("04_1999.KVX"), DirectoryHold::Exclusive), DosAccessDenied);
   ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
   EXPECT_EQ(ReplacementLeftovers(dir_ + "\\").CopiesBeside(reader).size(), 1u);
@@ -363,7 +365,7 @@ TEST_F(WindowsHostTest, ASecondNameLeftOverIsRemovedAndTheNameTakenAgain) {
   ASSERT_TRUE(CreateHardLinkA(At("a.kvx").c_str(), At("a.kvb").c_str(), nullptr)) << GetLastError();
   TextReader reader;
   ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
-  EXPECT_TRUE(IsSameFile(reader, At("A.KVX")));
+  EXPECT_TRUE(LookAtEntry(At("A.KVX")).SameFileAs(LookAtOpenFile(reader)));
   ASSERT_EQ(RemoveSecondName(reader, At("a.kvx")), DosOk);
   FileReplacement replacement;
   ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
