@@ -30,8 +30,8 @@ void LockBaseDirectory(platform::DirectoryLock& lock, const RunSettings& setting
                                  text::WaitingText(settings.Wait));
     platform::console::Flush();
   };
-  if (lock.TakeWaiting(directory, kind, settings.Wait, sayWaiting) ==
-      platform::DirectoryLock::Outcome::InUse) {
+  if (lock.TakeWaiting(settings.BasePathAsTyped.HostName(directory), kind, settings.Wait,
+                       sayWaiting) == platform::DirectoryLock::Outcome::InUse) {
     platform::ReportAndEnd(BaseDirectoryInUseMessage(directory), platform::DosSharingViolation);
   }
 }

@@ -17,7 +17,7 @@ void ReadConfiguration(RunSettings& settings) {
   }
   config.ReadAtMost(text::SettingsFileBound);
   config.SkipByteOrderMark();
-  platform::SpellAsTyped({}, {});
+  settings.BasePathAsTyped = platform::TypedSpelling();
   // Quotes are dropped from the values.
   const text::SplitRules rules;
   text::Text line;
@@ -31,7 +31,8 @@ void ReadConfiguration(RunSettings& settings) {
       // The value was upper-cased, and on the host two directories may differ in case alone:
       // the directory is found as the sysop typed it, while every text shows BasePath.
       const text::FieldSplit typed = text::SplitFields(line, text::LetterCase::AsItStands, rules);
-      platform::SpellAsTyped(settings.BasePath, text::AddTrailingBackslash(typed.Fields(1)));
+      settings.BasePathAsTyped =
+          platform::TypedSpelling(settings.BasePath, text::AddTrailingBackslash(typed.Fields(1)));
     } else if (key == "BASEMASK") {
       settings.BaseMask = text::LowerText(value);
       if (!calendar::IsValidBaseMask(settings.BaseMask, settings.StartDate)) {

@@ -23,23 +23,28 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
   platform::console::WriteLine(line);
 }
 
-void RemoveCopy(const std::string& name) {
+// Removes the copy that the host knows as hostName, shown as name.
+void RemoveCopy(const std::string& name, const std::string& hostName) {
   RequireWholeName(name, "removing");
-  if (int removed = platform::RemoveFile(name); removed != platform::DosOk) {
+  if (int removed = platform::RemoveFile(hostName); removed != platform::DosOk) {
     platform::RuntimeError(removed, "removing", name);
   }
 }
 
 }  // namespace
 
-RepairLeftovers::RepairLeftovers(std::string_view directoryPart, bool clearAway)
-    : directory_(directoryPart), copies_(directoryPart), clearAway_(clearAway) {
+RepairLeftovers::RepairLeftovers(std::string_view directoryPart,
+                                 const platform::TypedSpelling& spelling, bool clearAway)
+    : directory_(directoryPart),
+      hostDirectory_(spelling.HostName(directoryPart)),
+      copies_(hostDirectory_),
+      clearAway_(clearAway) {
   // Each backup name is looked at once here, so that finding a base's second names costs a
   // lookup, however many bases and backups the directory holds.
   platform::DirectorySearch search;
-  for (int found = search.FindFirst(directory_ + "*.kvx", platform::AttrHidden);
+  for (int found = search.FindFirst(hostDirectory_ + "*.kvx", platform::AttrHidden);
        found == platform::DosOk; found = search.FindNext()) {
-    const platform::EntryFacts facts = platform::LookAtEntry(directory_ + search.Entry().name);
+    const platform::EntryFacts facts = platform::LookAtEntry(hostDirectory_ + search.Entry().name);
     if (facts.regular) backupNames_[{facts.device, facts.file}].push_back(search.Entry().name);
   }
 }
@@ -59,25 +64,26 @@ void RequireWholeName(std::string_view name, std::string_view operation) {
 void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& leftovers) {
   const bool remove = leftovers.ClearAway();
   const std::string_view directory = platform::DirectoryPart(baseFile.Name().View());
+  const std::string_view hostDirectory = platform::DirectoryPart(baseFile.HostName());
   const platform::EntryFacts baseEntry = platform::LookAtEntryOf(baseFile.Reader());
   for (const std::string& copy : leftovers.Copies().CopiesBeside(baseFile.Reader())) {
-    std::string name(directory);
-    name.append(copy);
-    const platform::EntryFacts facts = platform::LookAtEntry(name);
+    const std::string name = std::string(directory).append(copy);
+    const std::string hostName = std::string(hostDirectory).append(copy);
+    const platform::EntryFacts facts = platform::LookAtEntry(hostName);
     if (!facts.regular || facts.SameEntryAs(baseEntry)) continue;
-    if (remove) RemoveCopy(name);
+    if (remove) RemoveCopy(name, hostName);
     ShowLeftover(name, "an unfinished repaired copy", remove);
   }
   // A second name is the base's only while the base's own entry holds the file that was
   // opened: never one reached through a link, never the base's own entry.
   const platform::EntryFacts openFile = platform::LookAtOpenFile(baseFile.Reader());
   for (const std::string& backup : leftovers.BackupNamesOf(openFile)) {
-    std::string name(directory);
-    name.append(backup);
-    if (!platform::IsSecondName(platform::LookAtEntry(name), baseEntry, openFile)) continue;
+    const std::string name = std::string(directory).append(backup);
+    const std::string hostName = std::string(hostDirectory).append(backup);
+    if (!platform::IsSecondName(platform::LookAtEntry(hostName), baseEntry, openFile)) continue;
     if (remove) {
       RequireWholeName(name, "removing");
-      if (int removed = platform::RemoveSecondName(baseFile.Reader(), name);
+      if (int removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
           removed != platform::DosOk) {
         platform::RuntimeError(removed, "removing", name);
       }
@@ -90,8 +96,9 @@ void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers) {
   const bool remove = leftovers.ClearAway();
   for (const std::string& copy : leftovers.Copies().CopiesOfNoFile()) {
     const std::string name = leftovers.Directory() + copy;
-    if (!platform::LookAtEntry(name).regular) continue;
-    if (remove) RemoveCopy(name);
+    const std::string hostName = leftovers.HostDirectory() + copy;
+    if (!platform::LookAtEntry(hostName).regular) continue;
+    if (remove) RemoveCopy(name, hostName);
     ShowLeftover(name, "an unfinished repaired copy of a base file that is gone", remove);
   }
 }

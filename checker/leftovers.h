@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos_name.h"
 #include "platform/entry_facts.h"
 #include "platform/file_replacement.h"
 #include "text/text_file.h"
@@ -25,11 +26,14 @@ namespace checker {
 // may, since without the lock what looks left over may be another repair's work under way.
 class RepairLeftovers {
  public:
-  // directoryPart: the DOS directory part of the selected base files ("BASES\", or empty).
-  RepairLeftovers(std::string_view directoryPart, bool clearAway);
+  // directoryPart: the DOS directory part of the selected base files ("BASES\", or empty), as
+  // the texts show it; spelling gives it to the host.
+  RepairLeftovers(std::string_view directoryPart, const platform::TypedSpelling& spelling,
+                  bool clearAway);
 
   bool ClearAway() const { return clearAway_; }
   const std::string& Directory() const { return directory_; }
+  const std::string& HostDirectory() const { return hostDirectory_; }
   const platform::ReplacementLeftovers& Copies() const { return copies_; }
   // The names, as on disk and in byte order, of the entries under a backup name ("*.kvx")
   // that were the same file as file when the run began.
@@ -37,6 +41,7 @@ class RepairLeftovers {
 
  private:
   std::string directory_;
+  std::string hostDirectory_;
   platform::ReplacementLeftovers copies_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> backupNames_;
   bool clearAway_;

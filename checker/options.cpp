@@ -59,7 +59,8 @@ void SelectMonthBase(const CommandLine& commandLine, RunSettings& settings) {
     return;
   }
   text::TextFile lastMonth;
-  if (!text::OpenText(settings.BasePath + "lastmon", lastMonth, text::ModeRead)) {
+  if (!text::OpenText(settings.BasePath + "lastmon", settings.BasePathAsTyped, lastMonth,
+                      text::ModeRead)) {
     text::FatalError(16, text::ErrorPlace::Task(""), "Can't open lasmonth file");
   }
   lastMonth.ReadAtMost(text::SettingsFileBound);

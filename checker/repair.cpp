@@ -85,6 +85,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   baseName_ = baseFileName;
   const std::string temporaryName = ChangeExtensionWhole(baseFileName, "kvx");
   temporaryName_ = temporaryName;
+  temporaryHostName_ = ChangeExtensionWhole(baseFile.HostName(), "kvx");
   std::string replacement(1, '"');
   replacement.append(nullDescText);
   replacement.push_back('"');
@@ -103,7 +104,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   // turn a link into a plain file, or leave the file's other names on the old content, which
   // the informer would go on writing to and no check would read.
   const platform::EntryFacts base = platform::LookAtEntryOf(baseFile.Reader());
-  if (platform::LookAtEntry(temporaryName_.View()).SameEntryAs(base)) {
+  if (platform::LookAtEntry(temporaryHostName_).SameEntryAs(base)) {
     Refuse(std::string("its backup name ").append(temporaryName_.View()).append(" is its own"));
   }
   if (base.symbolicLink) Refuse("it is a symbolic link, which the repair would replace");
@@ -132,7 +133,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   }
   // The temporary name is never taken over: a file left under it by an earlier repair stays
   // as it is, and so does the base file.
-  const int backedUp = replacement_.MakeBackup(temporaryName_.View(), hold);
+  const int backedUp = replacement_.MakeBackup(temporaryHostName_, hold);
   if (backedUp == platform::DosLockViolation) {
     EndAsChanged();
   }

@@ -57,9 +57,9 @@ class BaseRepair {
   BaseRepair& operator=(const BaseRepair&) = delete;
   ~BaseRepair() { Abandon(); }
 
-  // baseFile is open for reading on baseFileName, nothing read yet. Refuses, with one line and
-  // exit code 5 before anything is made, a base whose temporary name is its own name, a base
-  // that is a symbolic link, no plain file, or a file of more than one name (a repair would
+  // baseFile is open for reading on baseFileName (its Name), nothing read yet. Refuses, with one
+  // line and exit code 5 before anything is made, a base whose temporary name is its own name, a
+  // base that is a symbolic link, no plain file, or a file of more than one name (a repair would
   // part the names). Creates the copy with the base file's owner, group and mode (refused: one
   // line, exit code 5), keeps the base file under its temporary name (a name taken in any
   // case: the run-time error 5 report, as a refused rename gives it; on a file system that
@@ -105,6 +105,7 @@ class BaseRepair {
   bool backupInTheWay_ = false;  // the temporary name was taken
   text::Text baseName_;
   text::Text temporaryName_;
+  std::string temporaryHostName_;  // as the host is handed it (the base file's HostName)
   NullDescriptionFilter filter_{std::string()};
   std::string repaired_;
   platform::FileReplacement replacement_;

@@ -43,8 +43,8 @@ NameFit FitOf(std::string_view basePath, std::string_view entryName) {
   return basePath.size() + entryName.size() <= text::MaxTextLength ? NameFit::Whole : NameFit::Cut;
 }
 
-void OpenBaseFile(std::string_view name, text::TextFile& baseFile) {
-  if (!text::OpenText(name, baseFile, text::ModeRead)) {
+void OpenBaseFile(std::string_view name, const RunSettings& settings, text::TextFile& baseFile) {
+  if (!text::OpenText(name, settings.BasePathAsTyped, baseFile, text::ModeRead)) {
     text::FatalError(1, text::ErrorPlace::Task("Open base file"), "Can't open base file");
   }
 }
@@ -68,7 +68,7 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
                   CheckRun& run) {
   ShowBaseHeader(name, run);
   text::TextFile baseFile;
-  OpenBaseFile(name, baseFile);
+  OpenBaseFile(name, run.settings, baseFile);
   // The repair's first step is the rename of the base to its backup name, which DOS refuses
   // for a path it cannot hold.
   if (run.settings.FixNullDesc && fit == NameFit::Cut) {
@@ -126,10 +126,12 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
 bool CheckSelectedBases(CheckRun& run) {
   const RunSettings& settings = run.settings;
   const RepairLeftovers leftovers(platform::DirectoryPart(settings.BaseFileName.View()),
+                                  settings.BasePathAsTyped,
                                   settings.FixNullDesc && run.directoryHeldAlone);
   if (settings.CheckAll) ShowLeftoversOfNoBase(leftovers);
   platform::DirectorySearch search;
-  int found = search.FindFirst(settings.BaseFileName, 0);  // ordinary files only
+  // Ordinary files only.
+  int found = search.FindFirst(settings.BasePathAsTyped.HostName(settings.BaseFileName.View()), 0);
   const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.

@@ -73,9 +73,9 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
 // The header of the check of the base file name: an empty line, "Checking base : " and the
 // name upper-cased, an empty line. A quiet run holds it back until something is shown under it.
 void ShowBaseHeader(std::string_view name, const CheckRun& run);
-// Opens the base file name; ends the run with 1 "Can't open base file" when it cannot be
-// opened.
-void OpenBaseFile(std::string_view name, text::TextFile& baseFile);
+// Opens the base file name (handed to the host in settings' typed spelling of BasePath); ends
+// the run with 1 "Can't open base file" when it cannot be opened.
+void OpenBaseFile(std::string_view name, const RunSettings& settings, text::TextFile& baseFile);
 // Checks every line of the open base file (under /F with the repair), closes it and shows
 // its end. Whatever ends the run during a repair, the base file keeps what it held, and a
 // line says so (unless a signal ends the run).

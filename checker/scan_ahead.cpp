@@ -28,6 +28,7 @@ constexpr std::size_t kJournalRoom = 64 * 1024;
 // nothing by the text unit's OpenText (which reports on the console).
 struct AheadCheck {
   text::Text name;
+  const platform::TypedSpelling* spelling = nullptr;  // the run's, for the host's name
   NameFit fit = NameFit::Whole;
   CheckOptions options;
   JournalQueue events{kJournalRoom};
@@ -79,7 +80,7 @@ void CheckAhead(AheadCheck& check) {
   try {
     CheckJournal journal(check.events);
     text::TextFile baseFile;
-    const bool opened = baseFile.ReopenForReading(check.name) == platform::DosOk;
+    const bool opened = baseFile.ReopenForReading(check.name, *check.spelling) == platform::DosOk;
     journal.Opened(opened);
     if (opened) CheckLinesAhead(check, journal, baseFile);
   } catch (...) {
@@ -100,7 +101,7 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
   // file that cannot be opened now ends the run as it would here and now, and a check that
   // stopped ahead goes on from this file.
   text::TextFile baseFile;
-  OpenBaseFile(check.name, baseFile);
+  OpenBaseFile(check.name, run.settings, baseFile);
   ShowRepairLeftovers(baseFile, leftovers);
   JournalReplay replay(check.events);
   if (!replay.FileOpened()) {
@@ -146,9 +147,11 @@ class AheadChecks {
 
   AheadCheck& Check(unsigned slot) { return checks_[slot]; }
 
-  void Start(unsigned slot, text::Text name, NameFit fit, const CheckOptions& options) {
+  void Start(unsigned slot, text::Text name, const platform::TypedSpelling& spelling, NameFit fit,
+             const CheckOptions& options) {
     AheadCheck& check = checks_[slot];
     check.name = name;
+    check.spelling = &spelling;
     check.fit = fit;
     check.options = options;
     check.events.Reset();
@@ -183,7 +186,7 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftove
   bool more = true;
   auto startNext = [&](unsigned slot) {
     if (!more) return false;
-    ahead.Start(slot, run.settings.BasePath + search.Entry().name,
+    ahead.Start(slot, run.settings.BasePath + search.Entry().name, run.settings.BasePathAsTyped,
                 FitOf(run.settings.BasePath, search.Entry().name), run.options);
     more = search.FindNext() == platform::DosOk;
     return true;

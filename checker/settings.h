@@ -2,6 +2,7 @@
 
 #include "calendar/day_numbers.h"
 #include "platform/directory_lock.h"
+#include "platform/dos_name.h"
 #include "text/text.h"
 
 // The checker's run settings, set at start-up from the command line and the configuration
@@ -12,7 +13,11 @@ namespace checker {
 struct RunSettings {
   text::Text ConfigFileName = "kvra.ini";  // unless -C: names another
   text::Text BasePath;                     // empty (the current directory) or ending in "\"
-  text::Text BaseMask = "mm_yyyy";         // a date picture, lower case
+  // BasePath as the sysop typed it, upper-cased as it is for every text: on the host two
+  // directories may differ in case alone, and every name built from BasePath goes to the host
+  // through it.
+  platform::TypedSpelling BasePathAsTyped;
+  text::Text BaseMask = "mm_yyyy";  // a date picture, lower case
   text::Text NullDescText = "No Desc";
   // The base file to check, or the search pattern.
   text::Text BaseFileName;

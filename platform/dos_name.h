@@ -28,11 +28,24 @@ std::string_view LastComponent(std::string_view dosName);
 // True when both names are equal ignoring ASCII case.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-// The case in which the user typed a directory that the program carries in another case (the
-// configuration reader upper-cases its values): a name that begins with shown, byte for byte,
-// is looked up as if that beginning read typed, so that of several entries that match it
-// ignoring case the one typed is found. The program's texts keep shown. One spelling is kept
-// at a time; typed must equal shown ignoring ASCII case, or the spelling is dropped.
-void SpellAsTyped(std::string_view shown, std::string_view typed);
+// The letter case in which the user typed a directory that the program carries in another (the
+// configuration reader upper-cases its values), so that of several entries that match it
+// ignoring case the one typed is found, while the program's texts keep the carried name. The
+// run holds it beside the name it carries, and hands the host HostName of each name it builds
+// from that one.
+class TypedSpelling {
+ public:
+  TypedSpelling() = default;
+  // typed must equal carried ignoring ASCII case; otherwise every name goes as it stands.
+  TypedSpelling(std::string_view carried, std::string_view typed);
+
+  // name for the host: where it begins with the carried text, byte for byte, that beginning
+  // as typed; any other name as it stands.
+  std::string HostName(std::string_view name) const;
+
+ private:
+  std::string carried_;
+  std::string typed_;
+};
 
 }  // namespace platform

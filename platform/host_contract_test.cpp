@@ -8,6 +8,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/file_ops.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
@@ -76,6 +77,30 @@ TEST(HostContract, ANameIsFoundWithEitherSeparatorInAnyCaseOrGivesItsDosNumber) 
     ASSERT_EQ(reader.ReadLine(line, 255), TextReader::Status::Line);
     EXPECT_EQ(line, c.firstLine);
   }
+}
+
+TEST(HostContract, ANameBuiltFromATypedDirectoryGoesToTheHostAsTyped) {
+  const struct {
+    const char* carried;
+    const char* typed;
+    const char* name;
+    const char* hostName;
+  } cases[] = {
+      {"FIDO\\BASES\\", "Fido\\bases\\", "FIDO\\BASES\\04_1999.kvb", "Fido\\bases\\04_1999.kvb"},
+      {"FIDO\\BASES\\", "Fido\\bases\\", "FIDO\\BASES\\", "Fido\\bases\\"},
+      // Only the carried text byte for byte, at the start.
+      {"FIDO\\BASES\\", "Fido\\bases\\", "Fido\\BASES\\x", "Fido\\BASES\\x"},
+      {"FIDO\\BASES\\", "Fido\\bases\\", "X\\FIDO\\BASES\\x", "X\\FIDO\\BASES\\x"},
+      // A typed text that is not the carried one ignoring case is no spelling of it.
+      {"FIDO\\BASES\\", "fido\\other\\", "FIDO\\BASES\\x", "FIDO\\BASES\\x"},
+      {"FIDO\\BASES\\", "fido\\bases", "FIDO\\BASES\\x", "FIDO\\BASES\\x"},
+      {"", "", "x", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TypedSpelling(c.carried, c.typed).HostName(c.name), c.hostName);
+  }
+  EXPECT_EQ(TypedSpelling().HostName("FIDO\\x"), "FIDO\\x");
 }
 
 TEST(HostContract, ALogAppendedToInAnotherCaseIsTheEntryThatExists) {

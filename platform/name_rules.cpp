@@ -32,6 +32,19 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+TypedSpelling::TypedSpelling(std::string_view carried, std::string_view typed) {
+  if (EqualIgnoringCase(carried, typed)) {
+    carried_.assign(carried);
+    typed_.assign(typed);
+  }
+}
+
+std::string TypedSpelling::HostName(std::string_view name) const {
+  std::string hostName(name);
+  if (!carried_.empty() && name.starts_with(carried_)) hostName.replace(0, typed_.size(), typed_);
+  return hostName;
+}
+
 namespace detail {
 
 bool IsHiddenName(std::string_view entryName) {

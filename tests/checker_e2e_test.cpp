@@ -257,6 +257,36 @@ TEST_F(Vettrix, TheBasePathIsFoundAsTypedAmongItsCaseVariants) {
   }
 }
 
+// A repair among directories whose names differ in case alone: only the typed one is read,
+// repaired and cleared of what an interrupted repair left, while the texts show BASEPATH.
+TEST_F(Vettrix, ARepairTakesTheBasePathAsTypedAmongItsCaseVariants) {
+  SKIP_ON_WINDOWS("two names that differ only in letter case cannot both exist");
+  const std::string empty = "XYZ file.zip \"\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D";
+  const std::string leftover = ".04_1999.kvb.vettrix-ABCDEF";
+  TempDir dir;
+  for (const char* base : {"Fido/Bases", "fido/bases"}) {
+    std::filesystem::create_directories(dir / base);
+    WriteFile(dir / (std::string(base) + "/04_1999.kvb"), Crlf({Session04, empty}));
+    WriteFile(dir / (std::string(base) + "/lastmon"), "4 1999\r\n");
+    WriteFile(dir / (std::string(base) + "/" + leftover), "half a copy");
+  }
+  WriteFile(dir / "kvra.ini", "BASEPATH fido/bases\r\n");
+  e2e::RunOptions options;
+  options.workingDirectory = dir.path();
+  RunResult run = e2e::Run(e2e::VettrixPath(), {"/L", "/F"}, options);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Removed FIDO/BASES\\" + leftover +
+                            ", an unfinished repaired copy, left by an interrupted repair"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFile(dir / "fido/bases/04_1999.kvb"),
+            Crlf({Session04, "XYZ file.zip \"No Desc\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / ("fido/bases/" + leftover)));
+  EXPECT_EQ(ReadFile(dir / "Fido/Bases/04_1999.kvb"), Crlf({Session04, empty}));
+  EXPECT_TRUE(std::filesystem::exists(dir / ("Fido/Bases/" + leftover)));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Fido/Bases/04_1999.kvx"));
+}
+
 // A base directory that its user may enter but not read (mode 0300): the system refuses to
 // show it, and that is what the report says, not that the file is missing.
 TEST_F(Vettrix, AnUnreadableBaseDirectoryIsReportedAsAccessDenied) {

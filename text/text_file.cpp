@@ -55,24 +55,31 @@ Text IoErrorText(platform::DosError dosError) {
 }
 
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
+  return OpenText(name, platform::TypedSpelling(), file, mode);
+}
+
+bool OpenText(std::string_view name, const platform::TypedSpelling& spelling, TextFile& file,
+              std::uint8_t mode) {
   file.lineCount_ = 0;
   // The caller hands over a closed file; one still open is closed properly first, so that
   // nothing written to it is lost quietly.
   file.Close();
   file.name_ = name;
+  file.hostName_ = spelling.HostName(name);
+  const std::string& hostName = file.hostName_;
 
   platform::DosError outcome = platform::DosOk;
   switch (mode) {
     case ModeRead:
       // An empty name opens nothing here; it fails below with its own text.
-      if (!name.empty()) outcome = file.reader_.Open(name);
+      if (!name.empty()) outcome = file.reader_.Open(hostName);
       break;
     case ModeRewrite:
-      outcome = file.writer_.Create(name);
+      outcome = file.writer_.Create(hostName);
       break;
     case ModeAppend:
-      outcome = file.writer_.Append(name);
-      if (outcome == platform::DosFileNotFound) outcome = file.writer_.Create(name);
+      outcome = file.writer_.Append(hostName);
+      if (outcome == platform::DosFileNotFound) outcome = file.writer_.Create(hostName);
       break;
     default:
       break;
@@ -151,10 +158,12 @@ platform::DosError TextFile::CloseGivingError() {
   return platform::DosOk;
 }
 
-platform::DosError TextFile::ReopenForReading(std::string_view name) {
+platform::DosError TextFile::ReopenForReading(std::string_view name,
+                                              const platform::TypedSpelling& spelling) {
   name_ = name;
+  hostName_ = spelling.HostName(name);
   lineCount_ = 0;
-  return reader_.Open(name);
+  return reader_.Open(hostName_);
 }
 
 void TextFile::Discard() noexcept {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
 #include "text/text.h"
@@ -33,7 +34,10 @@ enum class Comments { Delivered, Skipped };
 
 class TextFile {
  public:
+  // The name as the program shows it, and as it was handed to the host (the same but where a
+  // typed spelling of its directory was applied).
   const Text& Name() const { return name_; }
+  const std::string& HostName() const { return hostName_; }
   // The lines NextLine has read from this file since its last OpenText or ReopenForReading.
   std::int32_t LineCount() const { return lineCount_; }
   bool IsOpen() const { return reader_.IsOpen() || writer_.IsOpen(); }
@@ -62,18 +66,20 @@ class TextFile {
   // Writes out what is buffered; a failure ends the run with the I/O code.
   void Flush();
 
-  // Opens the reader on name, from its start, without reporting anything (a base file checked
-  // ahead is opened so on its own thread), LineCount 0. Gives the DOS error number, 0 on
-  // success.
-  platform::DosError ReopenForReading(std::string_view name);
+  // Opens the reader on name (handed to the host as spelling gives it), from its start, without
+  // reporting anything (a base file checked ahead is opened so on its own thread), LineCount 0.
+  // Gives the DOS error number, 0 on success.
+  platform::DosError ReopenForReading(std::string_view name,
+                                      const platform::TypedSpelling& spelling);
   // Closes without reporting anything, for a run that is ending already. Never throws.
   void Discard() noexcept;
 
  private:
-  friend bool OpenText(std::string_view, TextFile&, std::uint8_t);
+  friend bool OpenText(std::string_view, const platform::TypedSpelling&, TextFile&, std::uint8_t);
   friend LineRead NextLineOrFailure(TextFile&, Text&, Comments);
 
   Text name_;
+  std::string hostName_;
   platform::TextReader reader_;
   platform::TextWriter writer_;
   const platform::LinePieceSink* pieces_ = nullptr;
@@ -87,6 +93,9 @@ class TextFile {
 // ("Input file name must be specified"). Another mode opens nothing and gives true. A file
 // that is still open is closed first. On the main thread only (it reports on the console).
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
+// The same for a name that the host is handed as spelling gives it; every text shows name.
+bool OpenText(std::string_view name, const platform::TypedSpelling& spelling, TextFile& file,
+              std::uint8_t mode);
 
 // The report of a failed open, as OpenText shows it, for a file that the caller opened by other
 // means: the window cleared, then "RUXA report: Cannot open file  <name> : <failure text>".

@@ -219,12 +219,12 @@ TEST_F(TextFileTest, ReopenReadsAnotherNameFromItsStart) {
   Text line;
   EXPECT_EQ(NextLine(file, line, Comments::Skipped), LineRead::Content);
   file.Close();
-  EXPECT_EQ(file.ReopenForReading(second), 0);
+  EXPECT_EQ(file.ReopenForReading(second, {}), 0);
   EXPECT_EQ(file.Name(), second);
   ExpectReads(ReadAll(file, true), {{1, "x1"}, {1, "x2"}, {2, "x2"}});
   EXPECT_EQ(file.LineCount(), 2);
   file.Close();
-  EXPECT_EQ(file.ReopenForReading(PathOf("gone")), 2);
+  EXPECT_EQ(file.ReopenForReading(PathOf("gone"), {}), 2);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(platform::console::TakeCaptured(), "");
 }
@@ -261,7 +261,7 @@ TEST_F(TextFileTest, EachFileCountsItsOwnLinesFromItsLastOpen) {
   // Opening it again restarts its count.
   ASSERT_TRUE(OpenText(input, in, ModeRead));
   EXPECT_EQ(in.LineCount(), 0);
-  EXPECT_EQ(in.ReopenForReading(input), 0);
+  EXPECT_EQ(in.ReopenForReading(input, {}), 0);
   NextLine(in, line, Comments::Skipped);
   EXPECT_EQ(in.LineCount(), 1);
   EXPECT_EQ(platform::console::TakeCaptured(), "");

@@ -45,9 +45,6 @@ struct Cache {
   std::map<std::pair<dev_t, ino_t>, Listing> listings;
   std::size_t reads = 0;
   std::string folded;  // scratch space of lookups
-  // The one directory name that the user typed in another case than the program carries it.
-  std::string shown;
-  std::string typed;
 };
 
 Cache& TheCache() {
@@ -194,15 +191,6 @@ int CaseVariants(const std::string& directory, std::string_view name,
   return 0;
 }
 
-// Where name begins with the shown text of the typed spelling, spells that beginning as typed.
-void RespellAsTyped(std::string& name) {
-  std::lock_guard<std::mutex> hold(TheCache().lock);
-  const Cache& cache = TheCache();
-  if (!cache.shown.empty() && name.starts_with(cache.shown)) {
-    name.replace(0, cache.typed.size(), cache.typed);
-  }
-}
-
 // The way of one lookup through the components of a name. path holds the name with "/"
 // separators, each component already passed spelled as it was found; the components are
 // spans of it. Case variants have the length of what they replace, so the spans hold.
@@ -299,7 +287,6 @@ Resolution Resolve(std::string_view dosName) {
   Walk walk;
   std::string& path = walk.path;
   path.assign(dosName);
-  RespellAsTyped(path);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
@@ -390,14 +377,6 @@ std::size_t ListingReads() {
 }
 
 }  // namespace detail
-
-void SpellAsTyped(std::string_view shown, std::string_view typed) {
-  std::lock_guard<std::mutex> hold(TheCache().lock);
-  Cache& cache = TheCache();
-  const bool same = EqualIgnoringCase(shown, typed);
-  cache.shown.assign(same ? shown : std::string_view());
-  cache.typed.assign(same ? typed : std::string_view());
-}
 
 void ForgetDirectoryCache() {
   std::lock_guard<std::mutex> hold(TheCache().lock);

@@ -236,15 +236,16 @@ TEST(DosName, TheTypedSpellingOfADirectoryIsFoundFirst) {
   std::filesystem::create_directories(dir / "fido/bases");
   const std::string t = dir.path() + "/";
   const std::string shown = Upper(t) + "FIDO\\BASES\\";
-  SpellAsTyped(shown, t + "fido\\bases\\");
-  EXPECT_EQ(HostPath(shown + "04_1999.kvb"), t + "fido/bases/04_1999.kvb");
-  EXPECT_EQ(HostPath(shown), t + "fido/bases/");
+  const TypedSpelling typed(shown, t + "fido\\bases\\");
+  EXPECT_EQ(HostPath(typed.HostName(shown + "04_1999.kvb")), t + "fido/bases/04_1999.kvb");
+  EXPECT_EQ(HostPath(typed.HostName(shown)), t + "fido/bases/");
   // Only a name that begins with the shown text exactly.
-  EXPECT_EQ(HostPath(t + "Fido\\BASES\\x"), t + "Fido/Bases/x");
+  EXPECT_EQ(HostPath(typed.HostName(t + "Fido\\BASES\\x")), t + "Fido/Bases/x");
   // A spelling that is not the same name is not kept.
-  SpellAsTyped(shown, t + "fido\\other\\");
-  EXPECT_EQ(HostPath(shown), t + "Fido/Bases/");
-  SpellAsTyped({}, {});
+  const TypedSpelling other(shown, t + "fido\\other\\");
+  EXPECT_EQ(HostPath(other.HostName(shown)), t + "Fido/Bases/");
+  // Without a spelling the first match in byte order is found.
+  EXPECT_EQ(HostPath(TypedSpelling().HostName(shown)), t + "Fido/Bases/");
 }
 
 TEST(DosName, ALookupThatTheSystemRefusesIsToldApart) {

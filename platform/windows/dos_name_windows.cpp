@@ -74,9 +74,6 @@ std::size_t ListingReads() { return 0; }
 
 }  // namespace detail
 
-// One entry per name in any case: there is no choice between spellings to make.
-void SpellAsTyped(std::string_view, std::string_view) {}
-
 void ForgetDirectoryCache() {}
 
 }  // namespace platform
