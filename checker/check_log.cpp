@@ -23,21 +23,21 @@ void CheckLog::Write(std::string_view entry, std::string_view fileName, std::int
   // Opened here directly, not through OpenText, which would take the base file's place as
   // the file that reports name.
   platform::TextWriter log;
-  int opened = 0;
+  platform::DosError opened = platform::DosOk;
   if (firstFault_) {
     firstFault_ = false;
     opened = log.Create(CheckLogName);
   } else {
     opened = log.Append(CheckLogName);
   }
-  if (opened != 0)
+  if (opened != platform::DosOk)
     text::FatalError(1, text::ErrorPlace::FileLine(fileName, lineNumber),
                      "Can't open file \"vettrix.log\"");
 
-  const int written = log.Write(entry);
-  if (written != 0) platform::RuntimeError(written, "writing", CheckLogName);
-  const int closed = log.Close();
-  if (closed != 0) platform::RuntimeError(closed, "closing", CheckLogName);
+  const platform::DosError written = log.Write(entry);
+  if (written != platform::DosOk) platform::RuntimeError(written, "writing", CheckLogName);
+  const platform::DosError closed = log.Close();
+  if (closed != platform::DosOk) platform::RuntimeError(closed, "closing", CheckLogName);
 }
 
 }  // namespace checker

@@ -26,7 +26,7 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
 // Removes the copy that the host knows as hostName, shown as name.
 void RemoveCopy(const std::string& name, const std::string& hostName) {
   RequireWholeName(name, "removing");
-  if (int removed = platform::RemoveFile(hostName); removed != platform::DosOk) {
+  if (platform::DosError removed = platform::RemoveFile(hostName); removed != platform::DosOk) {
     platform::RuntimeError(removed, "removing", name);
   }
 }
@@ -42,7 +42,7 @@ RepairLeftovers::RepairLeftovers(std::string_view directoryPart,
   // Each backup name is looked at once here, so that finding a base's second names costs a
   // lookup, however many bases and backups the directory holds.
   platform::DirectorySearch search;
-  for (int found = search.FindFirst(hostDirectory_ + "*.kvx", platform::AttrHidden);
+  for (platform::DosError found = search.FindFirst(hostDirectory_ + "*.kvx", platform::AttrHidden);
        found == platform::DosOk; found = search.FindNext()) {
     const platform::EntryFacts facts = platform::LookAtEntry(hostDirectory_ + search.Entry().name);
     if (facts.regular) backupNames_[{facts.device, facts.file}].push_back(search.Entry().name);
@@ -83,7 +83,7 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
     if (!platform::IsSecondName(platform::LookAtEntry(hostName), baseEntry, openFile)) continue;
     if (remove) {
       RequireWholeName(name, "removing");
-      if (int removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
+      if (platform::DosError removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
           removed != platform::DosOk) {
         platform::RuntimeError(removed, "removing", name);
       }

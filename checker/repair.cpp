@@ -133,7 +133,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   }
   // The temporary name is never taken over: a file left under it by an earlier repair stays
   // as it is, and so does the base file.
-  const int backedUp = replacement_.MakeBackup(temporaryHostName_, hold);
+  const platform::DosError backedUp = replacement_.MakeBackup(temporaryHostName_, hold);
   if (backedUp == platform::DosLockViolation) {
     EndAsChanged();
   }
@@ -181,7 +181,7 @@ void BaseRepair::EndOfLine() {
 }
 
 void BaseRepair::WriteToCopy(const std::string& bytes) {
-  if (int written = replacement_.Write(bytes); written != platform::DosOk) {
+  if (platform::DosError written = replacement_.Write(bytes); written != platform::DosOk) {
     platform::RuntimeError(written, "writing", baseName_.View());
   }
 }
@@ -192,7 +192,7 @@ void BaseRepair::EndByRecordedSignal() const {
 
 void BaseRepair::Finish() {
   if (platform::RecordedSignal() != 0) EndByRecordedSignal();
-  const int committed = replacement_.Commit();
+  const platform::DosError committed = replacement_.Commit();
   if (committed == platform::DosLockViolation) {
     EndAsChanged();
   }
@@ -202,7 +202,7 @@ void BaseRepair::Finish() {
   }
   // The signals stay held until what came late is in the new base as well.
   CarryLateRecords();
-  if (int closed = replacement_.CloseReplaced(); closed != platform::DosOk) {
+  if (platform::DosError closed = replacement_.CloseReplaced(); closed != platform::DosOk) {
     platform::RuntimeError(closed, "closing", baseName_.View());
   }
   active_ = false;
@@ -224,7 +224,7 @@ void BaseRepair::CarryLateRecords() {
   bool afterCarriageReturn = false;
   bool ended = false;
   for (int round = 0; round < kMostRounds && !ended; ++round) {
-    if (int found = replacement_.FindLateGrowth(growth); found != platform::DosOk) {
+    if (platform::DosError found = replacement_.FindLateGrowth(growth); found != platform::DosOk) {
       platform::RuntimeError(found, "reading", baseName_.View());
     }
     if (from < 0) {
@@ -236,7 +236,8 @@ void BaseRepair::CarryLateRecords() {
           from > 0 && replacement_.ReadOriginal(from - 1, &last, 1, error) == 1 && last == '\r';
     }
     if (growth.originalSize <= from) break;
-    if (int kept = replacement_.KeepInBackup(from, growth.originalSize); kept != platform::DosOk) {
+    if (platform::DosError kept = replacement_.KeepInBackup(from, growth.originalSize);
+        kept != platform::DosOk) {
       platform::RuntimeError(kept, "writing", temporaryName_.View());
     }
     if (growth.replacedGrew) {
@@ -260,7 +261,8 @@ void BaseRepair::CarryLateRecords() {
       carried.clear();
       CutIntoLines(std::string_view(chunk.data(), static_cast<std::size_t>(got)),
                    afterCarriageReturn, ended, carried);
-      if (int appended = replacement_.AppendToReplaced(carried); appended != platform::DosOk) {
+      if (platform::DosError appended = replacement_.AppendToReplaced(carried);
+          appended != platform::DosOk) {
         platform::RuntimeError(appended, "writing", baseName_.View());
       }
       from += got;
@@ -270,7 +272,8 @@ void BaseRepair::CarryLateRecords() {
   carried.clear();
   filter_.EndWithoutLineEnd(carried);
   if (carried.empty()) return;
-  if (int appended = replacement_.AppendToReplaced(carried); appended != platform::DosOk) {
+  if (platform::DosError appended = replacement_.AppendToReplaced(carried);
+      appended != platform::DosOk) {
     platform::RuntimeError(appended, "writing", baseName_.View());
   }
 }

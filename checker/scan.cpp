@@ -131,7 +131,8 @@ bool CheckSelectedBases(CheckRun& run) {
   if (settings.CheckAll) ShowLeftoversOfNoBase(leftovers);
   platform::DirectorySearch search;
   // Ordinary files only.
-  int found = search.FindFirst(settings.BasePathAsTyped.HostName(settings.BaseFileName.View()), 0);
+  platform::DosError found =
+      search.FindFirst(settings.BasePathAsTyped.HostName(settings.BaseFileName.View()), 0);
   const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
   // repair changes the files it checks, so it goes file by file, as does a single file.

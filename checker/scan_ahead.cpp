@@ -49,7 +49,7 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
       if (got == text::LineRead::End || journal.Cancelled()) break;
       if (got == text::LineRead::Failed) {
         // The run ends here in the file's turn, with the report the main thread would give.
-        const int error = baseFile.ReadError();
+        const platform::DosError error = baseFile.ReadError();
         journal.Ended(error, platform::RuntimeErrorLine(error, "reading", check.name).View());
         return;
       }
@@ -67,7 +67,7 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
     journal.Stopped(reads, before);
     return;
   }
-  if (const int closed = baseFile.CloseGivingError(); closed != 0) {
+  if (const platform::DosError closed = baseFile.CloseGivingError(); closed != platform::DosOk) {
     journal.Ended(closed, platform::RuntimeErrorLine(closed, "closing", check.name).View());
     return;
   }

@@ -63,10 +63,12 @@ int ReportHeapOverflow() {
 
 }  // namespace
 
-RuntimeErrorLine::RuntimeErrorLine(int code, std::string_view operation, std::string_view name) {
+RuntimeErrorLine::RuntimeErrorLine(DosError code, std::string_view operation,
+                                   std::string_view name) {
   Put("Runtime error ");
   char number[16];
-  Put(std::string_view(number, std::to_chars(number, number + sizeof number, code).ptr - number));
+  Put(std::string_view(
+      number, std::to_chars(number, number + sizeof number, static_cast<int>(code)).ptr - number));
   if (!operation.empty()) {
     Put(" ");
     Put(operation);
@@ -83,12 +85,14 @@ void RuntimeErrorLine::Put(std::string_view part) {
   used_ += length;
 }
 
-void RuntimeError(int code, std::string_view operation, std::string_view name) {
+void RuntimeError(DosError code, std::string_view operation, std::string_view name) {
+  // The DOS number is the run's exit code.
+  const int exitCode = static_cast<int>(code);
   // After an ending signal a failure is its doing (a wait it broke off), and not reported:
   // the run ends by the signal.
-  if (RecordedSignal() != 0) throw RunEnd{code};
+  if (RecordedSignal() != 0) throw RunEnd{exitCode};
   const RuntimeErrorLine line(code, operation, name);
-  ReportAndEnd(line.View(), code);
+  ReportAndEnd(line.View(), exitCode);
 }
 
 void ReportAndEnd(std::string_view reportLine, int exitCode) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 // Ending a run: the [[noreturn]] operations throw RunEnd; only main catches it, flushes the
 // console and returns its exit code. Open files close in their destructors on the way.
 
@@ -21,7 +23,7 @@ struct RunEnd {
 // with its blank), made in place: the report of memory that cannot be had needs no memory.
 class RuntimeErrorLine {
  public:
-  RuntimeErrorLine(int code, std::string_view operation, std::string_view name);
+  RuntimeErrorLine(DosError code, std::string_view operation, std::string_view name);
   std::string_view View() const { return std::string_view(line_, used_); }
 
  private:
@@ -32,10 +34,10 @@ class RuntimeErrorLine {
 };
 
 // The run-time error report for a failure that no caller tests: writes its line as one console
-// line and ends the run with the code as exit code. Once an ending signal has been recorded
+// line and ends the run with the DOS number as exit code. Once an ending signal has been recorded
 // the line is left out (the run ends by the signal). On the main thread only; a thread that
 // checks ahead hands the line of its report to the main thread instead.
-[[noreturn]] void RuntimeError(int code, std::string_view operation, std::string_view name);
+[[noreturn]] void RuntimeError(DosError code, std::string_view operation, std::string_view name);
 
 // Writes reportLine as one console line (nothing when it is empty) and ends the run with
 // exitCode: a report handed over by a thread that checked ahead, shown in its turn.

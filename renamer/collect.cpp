@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/directory_search.h"
+#include "platform/dos_error.h"
 #include "platform/file_ops.h"
 #include "renamer/end_run.h"
 #include "renamer/mask_match.h"
@@ -33,8 +34,8 @@ void CollectBaseNames(const RunSettings& settings, NameList& names, RenamerRun& 
 
   platform::DirectorySearch search;
   // Whatever ends the search (no more entries, a missing directory) ends the collection.
-  for (int result = search.FindFirst(pattern, WantedAttributes); result == 0;
-       result = search.FindNext()) {
+  for (platform::DosError result = search.FindFirst(pattern, WantedAttributes);
+       result == platform::DosOk; result = search.FindNext()) {
     const std::string& name = search.Entry().name;
     if (!MatchesMask(NameBeforeDot(name), oldMask, settings.startDate)) continue;
     if (!names.AddName(name))

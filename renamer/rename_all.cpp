@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "calendar/date_picture.h"
+#include "platform/dos_error.h"
 #include "platform/file_ops.h"
 #include "renamer/end_run.h"
 #include "renamer/file_exists.h"
@@ -87,7 +88,7 @@ std::size_t RenameAll(const NameList& names, const RunSettings& settings, Rename
       // The check has refused every target that is a file or that another name gives, so a
       // rename would fail only where an entry of another kind (a subdirectory) holds it.
       std::uint8_t attributes = 0;
-      const bool wouldRename = platform::GetAttributes(to, attributes) != 0;
+      const bool wouldRename = platform::GetAttributes(to, attributes) != platform::DosOk;
       if (wouldRename) {
         run.ShowLine();
       } else {
@@ -99,7 +100,7 @@ std::size_t RenameAll(const NameList& names, const RunSettings& settings, Rename
     SetPath(from, basePath, stored);
     // The host's rename never replaces an existing entry, so a target that a subdirectory holds,
     // or that another program made since the check, fails here instead of losing a file.
-    const bool renamed = platform::RenameFile(from, to) == 0;
+    const bool renamed = platform::RenameFile(from, to) == platform::DosOk;
     if (!renamed) ++failed;
     run.ShowLine(RenameOutcome(renamed),
                  renamed ? RenamerRun::Line::Chatter : RenamerRun::Line::Failure);

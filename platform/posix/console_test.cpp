@@ -221,10 +221,11 @@ TEST(RunProgram, GivesTheExitCodeOfTheRunsEnd) {
          EndProgram(7);
        },
        7, "before\n"},
-      {"run-time error", [](int, char**) -> int { RuntimeError(101, "writing", "vettrix.log"); },
-       101, "Runtime error 101 writing vettrix.log\n"},
-      {"run-time error without a name", [](int, char**) -> int { RuntimeError(100, "", ""); }, 100,
-       "Runtime error 100\n"},
+      {"run-time error",
+       [](int, char**) -> int { RuntimeError(DosWriteFault, "writing", "vettrix.log"); }, 101,
+       "Runtime error 101 writing vettrix.log\n"},
+      {"run-time error without a name",
+       [](int, char**) -> int { RuntimeError(DosReadFault, "", ""); }, 100, "Runtime error 100\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
