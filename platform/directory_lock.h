@@ -7,8 +7,9 @@
 #include <string_view>
 
 // A lock on a base directory itself (no lock file), so that a run that changes the directory
-// and any other run of it never meet: flock(2) on an open descriptor of the directory, held
-// until the object is destroyed (or the process ends, however it ends).
+// and any other run of it never meet, held until the object is destroyed (or the process ends,
+// however it ends). Each host holds it by what the host keeps for the directory's identity,
+// whatever name reaches it (platform/posix/, platform/windows/ say how).
 
 namespace platform {
 

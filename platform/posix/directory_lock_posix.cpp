@@ -10,6 +10,9 @@
 #include "platform/host_internal.h"
 #include "platform/run_end.h"
 
+// The directory lock on POSIX: flock(2) on an open descriptor of the directory itself, which the
+// system gives up when the descriptor closes, however the process ends.
+
 namespace platform {
 
 void DirectoryLock::GiveUp(int held) {
