@@ -33,6 +33,8 @@ std::string_view EntryName(std::string_view hostPath);
 // neither "." nor "..". A replacement's copies are named so, which keeps them out of every
 // search for bases wherever they are looked at.
 bool IsHiddenName(std::string_view entryName);
+// True for "." and "..", the directory itself and its parent, which no search gives.
+bool IsDotEntry(std::string_view entryName);
 
 // The POSIX host's one place where an errno becomes a DOS error number (the Windows host's is
 // windows::DosErrorOf). hostError is the errno of a failed call on hostPath (empty for a call

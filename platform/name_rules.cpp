@@ -47,8 +47,10 @@ std::string TypedSpelling::HostName(std::string_view name) const {
 
 namespace detail {
 
+bool IsDotEntry(std::string_view entryName) { return entryName == "." || entryName == ".."; }
+
 bool IsHiddenName(std::string_view entryName) {
-  return !entryName.empty() && entryName[0] == '.' && entryName != "." && entryName != "..";
+  return !entryName.empty() && entryName[0] == '.' && !IsDotEntry(entryName);
 }
 
 }  // namespace detail

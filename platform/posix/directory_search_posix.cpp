@@ -50,7 +50,7 @@ DosError DirectorySearch::FindExactly(std::string_view name, const std::string& 
   const std::string_view entryName = LastComponent(path);
   std::uint8_t attributes = detail::IsHiddenName(entryName) ? AttrHidden : 0;
   attributes |= S_ISDIR(status.st_mode) ? AttrDirectory : AttrArchive;
-  if ((attributes & unwanted) != 0 || entryName == "." || entryName == "..") {
+  if ((attributes & unwanted) != 0 || detail::IsDotEntry(entryName)) {
     return DosNoMoreFiles;
   }
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) attributes |= AttrReadOnly;
@@ -77,7 +77,7 @@ DosError DirectorySearch::ReadMatches(const std::string& directory, bool refused
     const dirent* entry = readdir(dir);
     if (entry == nullptr) break;
     std::string_view name(entry->d_name);
-    if (name == "." || name == ".." || !MatchesPattern(namePattern, name)) continue;
+    if (detail::IsDotEntry(name) || !MatchesPattern(namePattern, name)) continue;
     std::uint8_t attributes = detail::IsHiddenName(name) ? AttrHidden : 0;
     if ((attributes & unwanted) != 0) continue;
     Kind kind = KindOf(dirFd, *entry);

@@ -110,7 +110,7 @@ int ReadListing(const std::string& directory, Listing& listing) {
       break;
     }
     std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
+    if (detail::IsDotEntry(name)) continue;
     listing.names[Folded(name)].emplace_back(name);
   }
   closedir(dir);
@@ -243,7 +243,7 @@ bool ResolveFrom(Walk& walk, std::size_t k) {
     return ResolveFrom(walk, k + 1);
   }
   const std::string written = walk.path.substr(begin, end - begin);
-  if (written == "." || written == "..") return false;
+  if (detail::IsDotEntry(written)) return false;
   const std::string directory = begin == 0 ? std::string(".") : walk.path.substr(0, begin);
   Identity identity{};
   std::vector<std::string> variants;

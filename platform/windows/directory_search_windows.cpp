@@ -50,7 +50,7 @@ DosError DirectorySearch::FindExactly(std::string_view name, const std::string& 
   FindClose(search);
   const std::string entryName(entry.cFileName);  // as on disk
   const std::uint8_t attributes = windows::DosAttributes(entry.dwFileAttributes, entryName);
-  if ((attributes & unwanted) != 0 || entryName == "." || entryName == "..") {
+  if ((attributes & unwanted) != 0 || detail::IsDotEntry(entryName)) {
     return DosNoMoreFiles;
   }
   matches_.push_back(SearchEntry{entryName, attributes});
@@ -67,7 +67,7 @@ DosError DirectorySearch::ReadMatches(const std::string& directory, bool,
   if (search == INVALID_HANDLE_VALUE) return SearchFailure(GetLastError(), pattern);
   do {
     const std::string name(entry.cFileName);
-    if (name == "." || name == ".." || !MatchesPattern(namePattern, name)) continue;
+    if (detail::IsDotEntry(name) || !MatchesPattern(namePattern, name)) continue;
     const std::uint8_t attributes = windows::DosAttributes(entry.dwFileAttributes, name);
     if ((attributes & unwanted) != 0) continue;
     matches_.push_back(SearchEntry{name, attributes});
