@@ -1,0 +1,297 @@
+#include "checker/file_line_screen.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace checker {
+
+namespace {
+
+// The checks that a file line's fields need, as CheckFileLine makes them.
+constexpr std::size_t MaxFileNameLength = 12;
+constexpr std::size_t MaxDescriptionLength = 152;
+constexpr std::uint16_t FirstVersionWithCrc = 5;
+constexpr std::size_t MaxCrcDigits = 8;
+// The longest size that cannot leave the 32-bit range, and the longest address looked at here.
+constexpr std::size_t MaxSizeDigits = 9;
+constexpr std::size_t MaxAddressLength = 40;
+constexpr std::size_t FieldsLookedAt = 8;
+
+// The Text's 256 bytes, its length and then up to 255 characters, are all its own: each block
+// is read whole, past the line's end too (the bits there are cut off or never looked at).
+constexpr std::size_t kTextBytes = text::MaxTextLength + 1;
+constexpr std::size_t kWords = 4;  // of 64 characters
+
+// Where the delimiters and the quotes of a line stand: bit i of word w for character 64w + i.
+struct LineMarks {
+  std::uint64_t delimiters[kWords];
+  std::uint64_t quotes[kWords];
+};
+
+// What the 64 characters from a place on are: bit i for the character i places on.
+struct WindowClasses {
+  std::uint64_t digits;
+  std::uint64_t hex;
+  std::uint64_t marks;  // ":", "/" and "."
+};
+
+#if defined(__SSE2__)
+
+std::uint64_t MaskSse2(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+
+__m128i IsSse2(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+// Each word's blocks of 16 in turn; the last block, which would end one byte past the Text,
+// is read from one byte before and its mask moved down one.
+void MarkSse2(const text::Text& line, std::size_t words, LineMarks& marks) {
+  const char* const all = line.LengthAndBuffer();
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t delimiters = 0;
+    std::uint64_t quotes = 0;
+    for (std::size_t b = 0; b < 4; ++b) {
+      const std::size_t at = 1 + 64 * w + 16 * b;
+      const unsigned back = at + 16 > kTextBytes ? 1 : 0;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + at - back));
+      const __m128i found = _mm_or_si128(_mm_or_si128(_mm_or_si128(IsSse2(v, ' '), IsSse2(v, ',')),
+                                                      _mm_or_si128(IsSse2(v, ';'), IsSse2(v, '='))),
+                                         IsSse2(v, '\t'));
+      delimiters |= (MaskSse2(found) >> back) << (16 * b);
+      quotes |= (MaskSse2(IsSse2(v, '"')) >> back) << (16 * b);
+    }
+    marks.delimiters[w] = delimiters;
+    marks.quotes[w] = quotes;
+  }
+}
+
+// The 64 bytes at p, which must lie in one object.
+WindowClasses ClassifyWindowSse2(const char* p) {
+  WindowClasses classes{0, 0, 0};
+  for (std::size_t b = 0; b < 4; ++b) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i hex =
+        _mm_or_si128(digits, _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter));
+    // "." and "/" are 2E and 2F.
+    const __m128i marks = _mm_or_si128(
+        IsSse2(v, ':'), _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE))),
+                                       _mm_set1_epi8('.')));
+    classes.digits |= MaskSse2(digits) << (16 * b);
+    classes.hex |= MaskSse2(hex) << (16 * b);
+    classes.marks |= MaskSse2(marks) << (16 * b);
+  }
+  return classes;
+}
+
+#endif
+
+#if defined(__x86_64__) && !defined(_WIN32)
+#define KV_SCREEN_AVX2 1
+
+// The same, 32 characters at a time. Not on Windows, whose compiler does not align the stack
+// for 32-byte values.
+#define KV_AVX2 __attribute__((target("avx2")))
+
+KV_AVX2 inline std::uint64_t MaskAvx2(__m256i m) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+}
+
+KV_AVX2 inline __m256i IsAvx2(__m256i v, char c) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+}
+
+KV_AVX2 void MarkAvx2(const text::Text& line, std::size_t words, LineMarks& marks) {
+  const char* const all = line.LengthAndBuffer();
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t delimiters = 0;
+    std::uint64_t quotes = 0;
+    for (std::size_t b = 0; b < 2; ++b) {
+      const std::size_t at = 1 + 64 * w + 32 * b;
+      const unsigned back = at + 32 > kTextBytes ? 1 : 0;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(all + at - back));
+      const __m256i found =
+          _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(IsAvx2(v, ' '), IsAvx2(v, ',')),
+                                          _mm256_or_si256(IsAvx2(v, ';'), IsAvx2(v, '='))),
+                          IsAvx2(v, '\t'));
+      delimiters |= (MaskAvx2(found) >> back) << (32 * b);
+      quotes |= (MaskAvx2(IsAvx2(v, '"')) >> back) << (32 * b);
+    }
+    marks.delimiters[w] = delimiters;
+    marks.quotes[w] = quotes;
+  }
+}
+
+KV_AVX2 WindowClasses ClassifyWindowAvx2(const char* p) {
+  WindowClasses classes{0, 0, 0};
+  for (std::size_t b = 0; b < 2; ++b) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
+    const __m256i digit = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    const __m256i digits = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+    const __m256i letter =
+        _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i hex = _mm256_or_si256(
+        digits, _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter));
+    const __m256i marks = _mm256_or_si256(
+        IsAvx2(v, ':'),
+        _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE))),
+                          _mm256_set1_epi8('.')));
+    classes.digits |= MaskAvx2(digits) << (32 * b);
+    classes.hex |= MaskAvx2(hex) << (32 * b);
+    classes.marks |= MaskAvx2(marks) << (32 * b);
+  }
+  return classes;
+}
+
+#endif
+
+// For each bit i: the exclusive or of bits 0 to i, so a bit from an opening quote up to the
+// one before its closing quote.
+std::uint64_t RunningParity(std::uint64_t word) {
+  word ^= word << 1;
+  word ^= word << 2;
+  word ^= word << 4;
+  word ^= word << 8;
+  word ^= word << 16;
+  word ^= word << 32;
+  return word;
+}
+
+std::uint64_t Ones(std::size_t n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+bool OneBit(std::uint64_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; }
+
+// A field: where it starts in the line, and its length.
+struct Span {
+  std::size_t at;
+  std::size_t length;
+};
+
+// The n bits of a window's class from place on (n + place at most 64).
+std::uint64_t Bits(std::uint64_t set, std::size_t place, std::size_t n) {
+  return (set >> place) & Ones(n);
+}
+
+// An address of the plainest shape, digits ":" digits "/" digits, with "." digits or not,
+// every number of at most nine digits (which IsFidoAddress takes, whatever its value). place:
+// where it stands in the window; chars: its characters.
+bool IsPlainAddress(const WindowClasses& classes, std::size_t place, std::size_t n,
+                    const char* chars) {
+  const std::uint64_t digits = Bits(classes.digits, place, n);
+  const std::uint64_t marks = Bits(classes.marks, place, n);
+  const std::uint64_t colon = marks & (0 - marks);
+  const std::uint64_t slash = (marks & ~colon) & (0 - (marks & ~colon));
+  const std::uint64_t dot = marks & ~colon & ~slash;
+  // Bit i of run: digits i to i + 9 all set.
+  std::uint64_t run = digits & (digits >> 1);
+  run &= run >> 2;
+  run &= run >> 4;
+  run &= run >> 2;
+  // No mark first or last, and none beside another: every number has a digit.
+  const bool shaped = (digits | marks) == Ones(n) && (marks & 1) == 0 && (marks >> (n - 1)) == 0 &&
+                      (marks & (marks >> 1)) == 0 && run == 0 && (dot == 0 || OneBit(dot));
+  if (!shaped || colon == 0 || slash == 0) return false;
+  auto mark = [chars](std::uint64_t bit) { return chars[std::countr_zero(bit)]; };
+  return mark(colon) == ':' && mark(slash) == '/' && (dot == 0 || mark(dot) == '.');
+}
+
+template <void (*Mark)(const text::Text&, std::size_t, LineMarks&),
+          WindowClasses (*ClassifyWindow)(const char*)>
+bool Screen(const text::Text& line, const RecordContext& context) {
+  const std::size_t length = line.Length();
+  if (length == 0) return false;
+  const std::size_t words = (length + 63) / 64;
+  LineMarks marks;
+  Mark(line, words, marks);
+
+  // The characters of fields: all but the delimiters outside quotes. Their changes, from a
+  // delimiter (the line taken to start after one) to a field character or back, are where the
+  // fields start and end: field k from the change 2k to the change 2k + 1.
+  constexpr std::size_t kChanges = 2 * FieldsLookedAt;
+  std::size_t changes[kChanges];
+  std::size_t found = 0;
+  std::uint64_t carry = 0;   // all ones when the word before ended inside quotes
+  std::uint64_t before = 0;  // bit 0: the last character of the word before was a field's
+  for (std::size_t w = 0; w < words && found < kChanges; ++w) {
+    const std::uint64_t inside = RunningParity(marks.quotes[w]) ^ carry;
+    carry = static_cast<std::uint64_t>(-static_cast<std::int64_t>(inside >> 63));
+    const std::size_t from = w * 64;
+    const std::uint64_t fieldChars = ~(marks.delimiters[w] & ~inside) & Ones(length - from);
+    std::uint64_t edges = fieldChars ^ ((fieldChars << 1) | before);
+    before = fieldChars >> 63;
+    while (edges != 0 && found < kChanges) {
+      changes[found++] = from + static_cast<std::size_t>(std::countr_zero(edges));
+      edges &= edges - 1;
+    }
+  }
+  // A field that goes on to the line's end ends there; the fields not found are empty.
+  if (found % 2 != 0) changes[found++] = length;
+  Span fields[FieldsLookedAt];
+  for (std::size_t k = 0; k < FieldsLookedAt; ++k) {
+    fields[k] =
+        2 * k < found ? Span{changes[2 * k], changes[2 * k + 1] - changes[2 * k]} : Span{length, 0};
+  }
+  const char* const chars = line.Data();
+  auto is = [chars](Span field, std::string_view text) {
+    return field.length == text.size() &&
+           std::memcmp(chars + field.at, text.data(), text.size()) == 0;
+  };
+
+  if (fields[0].length == 0 || is(fields[0], "------")) return false;
+  if (fields[1].length > MaxFileNameLength || fields[2].length > MaxDescriptionLength) return false;
+  if (!context.options.fixNullDesc && is(fields[2], "\"\"")) return false;
+
+  // The numbers, from the size to the dupe sign, are looked at in one window of 64 characters
+  // from the size on, which must lie in the Text.
+  const std::size_t base = fields[3].at;
+  const std::size_t windowEnd = fields[7].at + fields[7].length;
+  if (base + 1 + 64 > kTextBytes || windowEnd > base + 64) return false;
+  const WindowClasses window = ClassifyWindow(line.LengthAndBuffer() + 1 + base);
+
+  // A size of one to nine digits, the first not 0: a number from 1 up.
+  const Span size = fields[3];
+  if (size.length == 0 || size.length > MaxSizeDigits || chars[size.at] == '0' ||
+      Bits(window.digits, 0, size.length) != Ones(size.length)) {
+    return false;
+  }
+  for (const Span address : {fields[4], fields[5]}) {
+    if (address.length < 5 || address.length > MaxAddressLength ||
+        !IsPlainAddress(window, address.at - base, address.length, chars + address.at)) {
+      return false;
+    }
+  }
+  if (context.writerVersion < FirstVersionWithCrc) return true;
+
+  const Span crc = fields[6];
+  if (crc.length == 0) return context.options.quietNoCrc;
+  if (crc.length > MaxCrcDigits ||
+      Bits(window.hex, crc.at - base, crc.length) != Ones(crc.length)) {
+    return false;
+  }
+  return context.options.quietNoCrc || fields[7].length == 0 || is(fields[7], "-$D");
+}
+
+}  // namespace
+
+FileLineScreen FileLineScreenFor(platform::VectorInstructions set) {
+#if defined(KV_SCREEN_AVX2)
+  if (set >= platform::VectorInstructions::Avx2) return Screen<MarkAvx2, ClassifyWindowAvx2>;
+#endif
+#if defined(__SSE2__)
+  if (set >= platform::VectorInstructions::Sse2) return Screen<MarkSse2, ClassifyWindowSse2>;
+#endif
+  (void)set;
+  return nullptr;
+}
+
+}  // namespace checker
