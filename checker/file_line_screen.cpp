@@ -169,7 +169,40 @@ std::uint64_t Ones(std::size_t n) {
   return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
-bool OneBit(std::uint64_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; }
+// The places of the set bits of every byte, in order, and how many there are.
+struct BytePlaces {
+  std::uint64_t places[256];  // the places as bytes, the first lowest
+  std::uint8_t counts[256];
+};
+
+constexpr BytePlaces MakeBytePlaces() {
+  BytePlaces table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    int count = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((byte >> bit) & 1) table.places[byte] |= std::uint64_t(bit) << (8 * count++);
+    }
+    table.counts[byte] = static_cast<std::uint8_t>(count);
+  }
+  return table;
+}
+constexpr BytePlaces kBytePlaces = MakeBytePlaces();
+
+// Writes from + the place of each set bit of bits at out + count on, in order, and gives the
+// new count; up to eight bytes past the last place written are overwritten. Places are below
+// 256.
+std::size_t WritePlaces(std::uint64_t bits, std::size_t from, std::uint8_t* out,
+                        std::size_t count) {
+  for (std::size_t b = 0; b < 8; ++b) {
+    const unsigned byte = static_cast<unsigned>(bits >> (8 * b)) & 0xFF;
+    // No byte carries into the next: every place is below 256.
+    const std::uint64_t places =
+        kBytePlaces.places[byte] + (from + 8 * b) * std::uint64_t{0x0101010101010101};
+    std::memcpy(out + count, &places, sizeof places);
+    count += kBytePlaces.counts[byte];
+  }
+  return count;
+}
 
 // A field: where it starts in the line, and its length.
 struct Span {
@@ -189,20 +222,18 @@ bool IsPlainAddress(const WindowClasses& classes, std::size_t place, std::size_t
                     const char* chars) {
   const std::uint64_t digits = Bits(classes.digits, place, n);
   const std::uint64_t marks = Bits(classes.marks, place, n);
-  const std::uint64_t colon = marks & (0 - marks);
-  const std::uint64_t slash = (marks & ~colon) & (0 - (marks & ~colon));
-  const std::uint64_t dot = marks & ~colon & ~slash;
-  // Bit i of run: digits i to i + 9 all set.
-  std::uint64_t run = digits & (digits >> 1);
-  run &= run >> 2;
-  run &= run >> 4;
-  run &= run >> 2;
-  // No mark first or last, and none beside another: every number has a digit.
-  const bool shaped = (digits | marks) == Ones(n) && (marks & 1) == 0 && (marks >> (n - 1)) == 0 &&
-                      (marks & (marks >> 1)) == 0 && run == 0 && (dot == 0 || OneBit(dot));
-  if (!shaped || colon == 0 || slash == 0) return false;
-  auto mark = [chars](std::uint64_t bit) { return chars[std::countr_zero(bit)]; };
-  return mark(colon) == ':' && mark(slash) == '/' && (dot == 0 || mark(dot) == '.');
+  // The places of the first three marks (n for none), and whether there are more.
+  const std::uint64_t second = marks & (marks - 1);
+  const std::uint64_t third = second & (second - 1);
+  const std::size_t colon = static_cast<std::size_t>(std::countr_zero(marks));
+  const std::size_t slash = static_cast<std::size_t>(std::countr_zero(second));
+  const std::size_t dot = third != 0 ? static_cast<std::size_t>(std::countr_zero(third)) : n;
+  // Each number from one to nine digits: length - 1 below nine, counted without a sign.
+  auto isNumber = [](std::size_t length) { return length - 1 < MaxSizeDigits; };
+  return (digits | marks) == Ones(n) && (third & (third - 1)) == 0 && slash < n &&
+         isNumber(colon) && isNumber(slash - colon - 1) && isNumber(dot - slash - 1) &&
+         (third == 0 || isNumber(n - dot - 1)) && chars[colon] == ':' && chars[slash] == '/' &&
+         (third == 0 || chars[dot] == '.');
 }
 
 template <void (*Mark)(const text::Text&, std::size_t, LineMarks&),
@@ -217,29 +248,29 @@ bool Screen(const text::Text& line, const RecordContext& context) {
   // The characters of fields: all but the delimiters outside quotes. Their changes, from a
   // delimiter (the line taken to start after one) to a field character or back, are where the
   // fields start and end: field k from the change 2k to the change 2k + 1.
-  constexpr std::size_t kChanges = 2 * FieldsLookedAt;
-  std::size_t changes[kChanges];
+  // The places are written a byte of the set at a time, eight at once from a table, without a
+  // branch for each: room for every bit of the line's words, and eight more. (Against a loop
+  // over the set bits: 0.92 of vettrix /A's time on one processor, paired medians of 11.)
+  std::uint8_t changes[kWords * 64 + 8];
   std::size_t found = 0;
   std::uint64_t carry = 0;   // all ones when the word before ended inside quotes
   std::uint64_t before = 0;  // bit 0: the last character of the word before was a field's
-  for (std::size_t w = 0; w < words && found < kChanges; ++w) {
+  for (std::size_t w = 0; w < words; ++w) {
     const std::uint64_t inside = RunningParity(marks.quotes[w]) ^ carry;
     carry = static_cast<std::uint64_t>(-static_cast<std::int64_t>(inside >> 63));
     const std::size_t from = w * 64;
     const std::uint64_t fieldChars = ~(marks.delimiters[w] & ~inside) & Ones(length - from);
-    std::uint64_t edges = fieldChars ^ ((fieldChars << 1) | before);
+    const std::uint64_t edges = fieldChars ^ ((fieldChars << 1) | before);
     before = fieldChars >> 63;
-    while (edges != 0 && found < kChanges) {
-      changes[found++] = from + static_cast<std::size_t>(std::countr_zero(edges));
-      edges &= edges - 1;
-    }
+    found = WritePlaces(edges, from, changes, found);
   }
   // A field that goes on to the line's end ends there; the fields not found are empty.
-  if (found % 2 != 0) changes[found++] = length;
+  changes[found] = static_cast<std::uint8_t>(length);
   Span fields[FieldsLookedAt];
   for (std::size_t k = 0; k < FieldsLookedAt; ++k) {
-    fields[k] =
-        2 * k < found ? Span{changes[2 * k], changes[2 * k + 1] - changes[2 * k]} : Span{length, 0};
+    fields[k] = 2 * k < found
+                    ? Span{changes[2 * k], std::size_t{changes[2 * k + 1]} - changes[2 * k]}
+                    : Span{length, 0};
   }
   const char* const chars = line.Data();
   auto is = [chars](Span field, std::string_view text) {
