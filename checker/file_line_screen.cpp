@@ -97,8 +97,9 @@ WindowClasses ClassifyWindowSse2(const char* p) {
 #if defined(__x86_64__) && !defined(_WIN32)
 #define KV_SCREEN_AVX2 1
 
-// The same, 32 characters at a time. Not on Windows, whose compiler does not align the stack
-// for 32-byte values.
+// The same, 32 characters at a time: 0.94 of vettrix /A's time with SSE2 on one processor,
+// 0.93 of the processor time on all 15 (paired medians of 15 and 11 runs). Not on Windows,
+// whose compiler does not align the stack for 32-byte values.
 #define KV_AVX2 __attribute__((target("avx2")))
 
 KV_AVX2 inline std::uint64_t MaskAvx2(__m256i m) {

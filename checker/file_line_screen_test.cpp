@@ -71,6 +71,9 @@ TEST(FileLineScreen, PassesTheCommonShapesOfSoundLines) {
       {"XYZ f " + std::string(152, 'd') + " 1 2:5020/1 2:5020/1.1 0 -$D  ", Context(10)},
   };
   const std::vector<FileLineScreen> screens = Screens();
+  if (platform::UsableVectorInstructions() == platform::VectorInstructions::None) {
+    GTEST_SKIP() << "no vector instructions to screen with: every line is split";
+  }
   ASSERT_FALSE(screens.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -123,6 +126,7 @@ TEST(FileLineScreen, PassesOnlyWhatTheChecksFindNothingIn) {
   const RecordContext contexts[] = {Context(10), Context(4), Context(10, true),
                                     Context(10, false, true)};
   const std::vector<FileLineScreen> screens = Screens();
+  if (screens.empty()) GTEST_SKIP() << "no vector instructions to screen with";
   int passed = 0;
   for (const std::string& seed : seeds) {
     std::vector<std::string> lines;

@@ -5,9 +5,7 @@
 
 namespace platform {
 
-namespace {
-
-VectorInstructions ProcessorHas() {
+VectorInstructions ProcessorVectorInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
   // The compiler's run-time library asks cpuid once at start-up (on Windows too) and checks
   // that the system saves the wide registers; this reads what it found.
@@ -16,6 +14,8 @@ VectorInstructions ProcessorHas() {
 #endif
   return VectorInstructions::None;
 }
+
+namespace {
 
 // What the build allows: KV_VECTOR_INSTRUCTIONS is 0 (none), 1 (SSE2) or 2 (AVX2).
 VectorInstructions BuildAllows() {
@@ -42,7 +42,7 @@ bool VectorInstructionsNamed(std::string_view name, VectorInstructions& set) {
 }
 
 VectorInstructions UsableVectorInstructions() {
-  VectorInstructions usable = std::min(ProcessorHas(), BuildAllows());
+  VectorInstructions usable = std::min(ProcessorVectorInstructions(), BuildAllows());
   VectorInstructions asked = VectorInstructions::Avx2;
   const char* setting = std::getenv("KV_VECTOR_INSTRUCTIONS");
   if (setting != nullptr && VectorInstructionsNamed(setting, asked)) {

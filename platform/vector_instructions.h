@@ -9,7 +9,10 @@ namespace platform {
 // From none to the widest: each set holds the ones before it.
 enum class VectorInstructions { None, Sse2, Avx2 };
 
-// The widest set that this processor has (asked of the processor itself, once per call), held
+// The widest set that this processor has and its system saves the registers of.
+VectorInstructions ProcessorVectorInstructions();
+
+// The widest set that this processor has, held
 // down by the build (KV_VECTOR_INSTRUCTIONS) and by the environment variable
 // KV_VECTOR_INSTRUCTIONS ("none", "sse2" or "avx2"), so that each path can be run on a
 // processor that has a wider one. A setting above what the processor has gives what it has;

@@ -30,6 +30,14 @@ TEST(VectorInstructions, NamesOfTheSets) {
   }
 }
 
+TEST(VectorInstructions, EveryX86ProcessorOfSixtyFourBitsHasSse2) {
+#if defined(__x86_64__)
+  EXPECT_GE(ProcessorVectorInstructions(), VectorInstructions::Sse2);
+#elif !defined(__i386__)
+  EXPECT_EQ(ProcessorVectorInstructions(), VectorInstructions::None);
+#endif
+}
+
 // Sets KV_VECTOR_INSTRUCTIONS for the test's life, and gives back what stood before.
 class SettingTest : public ::testing::Test {
  protected:
@@ -63,10 +71,6 @@ TEST_F(SettingTest, TheEnvironmentHoldsTheSetDownButNeverUp) {
   EXPECT_EQ(UsableVectorInstructions(), best);
   Set("something else");
   EXPECT_EQ(UsableVectorInstructions(), best);
-#if defined(__x86_64__)
-  // Every x86-64 processor has SSE2.
-  EXPECT_GE(best, VectorInstructions::Sse2);
-#endif
 }
 
 }  // namespace
