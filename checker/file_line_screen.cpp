@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 
+#include "text/running_parity.h"
+
 namespace checker {
 
 namespace {
@@ -154,18 +156,6 @@ KV_AVX2 WindowClasses ClassifyWindowAvx2(const char* p) {
 
 #endif
 
-// For each bit i: the exclusive or of bits 0 to i, so a bit from an opening quote up to the
-// one before its closing quote.
-std::uint64_t RunningParity(std::uint64_t word) {
-  word ^= word << 1;
-  word ^= word << 2;
-  word ^= word << 4;
-  word ^= word << 8;
-  word ^= word << 16;
-  word ^= word << 32;
-  return word;
-}
-
 std::uint64_t Ones(std::size_t n) {
   return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
@@ -257,7 +247,7 @@ bool Screen(const text::Text& line, const RecordContext& context) {
   std::uint64_t carry = 0;   // all ones when the word before ended inside quotes
   std::uint64_t before = 0;  // bit 0: the last character of the word before was a field's
   for (std::size_t w = 0; w < words; ++w) {
-    const std::uint64_t inside = RunningParity(marks.quotes[w]) ^ carry;
+    const std::uint64_t inside = text::RunningParity(marks.quotes[w]) ^ carry;
     carry = static_cast<std::uint64_t>(-static_cast<std::int64_t>(inside >> 63));
     const std::size_t from = w * 64;
     const std::uint64_t fieldChars = ~(marks.delimiters[w] & ~inside) & Ones(length - from);
