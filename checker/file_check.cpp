@@ -17,7 +17,8 @@ FileCheck::FileCheck(std::string_view fileName, const CheckOptions& options, Che
       sink_(sink),
       context_{state.writerVersion, state.lastSessionDay, options},
       counts_(state.counts),
-      versionSet_(state.versionSet) {
+      versionSet_(state.versionSet),
+      screen_(FileLineScreenFor(platform::UsableVectorInstructions())) {
   // Base file lines are split at the start delimiters, and their fields keep their quotes.
   rules_.SetKeepQuotes(true);
 }
@@ -35,6 +36,13 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
   // A line of delimiters only holds no record: it is passed over like an empty line, so that
   // a stray blank line does not bury the real faults under invented ones.
   if (line.Empty()) return true;
+  // The screen takes the rules_ below as they stand: the start delimiters, quotes kept.
+  if (screen_ != nullptr && screen_(line, context_)) {
+    if (!versionSet_ && carried == CarriedVersion::Refused) return false;
+    sink_.Totals(Counts(lineNumber));
+    ++counts_.files;
+    return true;
+  }
   const text::FieldSplit split = text::SplitFields(line, text::LetterCase::Upper, rules_);
   if (split.LastFieldIndex() < 0) return true;
   const bool sessionLine = split.Fields(0) == SessionMark;

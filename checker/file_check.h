@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "calendar/day_numbers.h"
+#include "checker/file_line_screen.h"
 #include "checker/record_checks.h"
 #include "text/fields.h"
 #include "text/text.h"
@@ -83,6 +84,11 @@ class FileCheck {
   FileCounts counts_;
   bool versionSet_ = false;
   text::SplitRules rules_;
+  // The quick look that passes most file lines without a split, for the processor the check
+  // runs on (none: every line is split). Paired medians of 11 runs of vettrix /A over the
+  // bench corpus (1,000,000 lines in 12 bases), against KV_VECTOR_INSTRUCTIONS=none: 0.57 of
+  // the time on one processor, 0.48 of the processor time on all 15.
+  FileLineScreen screen_;
 };
 
 }  // namespace checker

@@ -3,7 +3,11 @@
 #include <string_view>
 
 #include "checker/file_check.h"
+#include "checker/file_line_screen.h"
+#include "checker/record_checks.h"
 #include "fuzz/harnesses.h"
+#include "platform/vector_instructions.h"
+#include "text/fields.h"
 #include "text/text.h"
 
 namespace fuzz {
@@ -36,10 +40,34 @@ class CheckingSink : public checker::CheckSink {
   std::int32_t faults_ = 0;
 };
 
+// Each screen this processor can run passes only a file line in which the checks find
+// nothing, and all of them give the same answer.
+void HoldScreensToTheChecks(const text::Text& line, const checker::RecordContext& context) {
+  bool first = false;
+  bool any = false;
+  for (platform::VectorInstructions set :
+       {platform::VectorInstructions::Sse2, platform::VectorInstructions::Avx2}) {
+    const checker::FileLineScreen screen = checker::FileLineScreenFor(set);
+    if (set > platform::UsableVectorInstructions() || screen == nullptr) continue;
+    const bool passed = screen(line, context);
+    if (any && passed != first) Broken("the screens differ");
+    first = passed;
+    any = true;
+  }
+  if (!first) return;
+  text::SplitRules rules;
+  rules.SetKeepQuotes(true);
+  const text::FieldSplit split = text::SplitFieldsPlainly(line, text::LetterCase::Upper, rules);
+  if (split.LastFieldIndex() < 0 || split.Fields(0) == "------" ||
+      checker::CheckFileLine(split, context).size() != 0) {
+    Broken("a screen passed a line that the checks find a fault in");
+  }
+}
+
 }  // namespace
 
 // Whole lines through the checks, as the run loop gives them, each line's totals and fault
-// entries held to their rules.
+// entries held to their rules, and each line through the screens.
 void RecordCheck(const std::uint8_t* data, std::size_t size) {
   checker::CheckOptions options;
   options.quietNoCrc = size > 0 && (data[0] & 1) != 0;
@@ -53,6 +81,10 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
     std::size_t end = bytes.find('\n');
     const text::Text line(bytes.substr(0, end));
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    checker::RecordContext context;
+    context.options = options;
+    context.writerVersion = size > 0 && (data[0] & 4) != 0 ? 4 : 10;
+    HoldScreensToTheChecks(line, context);
     check.CheckLine(line, ++lineNumber);
     if (check.Counts(lineNumber).errors != sink.Faults()) Broken("every fault counted once");
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/fields.h"
+#include "text/running_parity.h"
 #include "text/split_writer.h"
 
 // The split of a line whose fields are whole pieces of it, found from bit sets of its
@@ -74,18 +75,6 @@ void ReadBlocks(const CompareVectors& scan, const char* copy, std::size_t end, c
     bits.delimiters[(i - 16) >> 6] = delimiterWord;
     bits.quotes[(i - 16) >> 6] = quoteWord;
   }
-}
-
-// For each bit i: the exclusive or of bits 0 to i, so a bit from an opening quote up to
-// the one before its closing quote.
-std::uint64_t RunningParity(std::uint64_t word) {
-  word ^= word << 1;
-  word ^= word << 2;
-  word ^= word << 4;
-  word ^= word << 8;
-  word ^= word << 16;
-  word ^= word << 32;
-  return word;
 }
 
 // The first set bit from at on.

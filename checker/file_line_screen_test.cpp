@@ -1,0 +1,158 @@
+#include "checker/file_line_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "checker/record_checks.h"
+#include "platform/vector_instructions.h"
+#include "text/fields.h"
+#include "text/text.h"
+
+namespace checker {
+namespace {
+
+const std::string Clean = "XYZ file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D";
+
+// Every screen that this build has and this processor can run.
+std::vector<FileLineScreen> Screens() {
+  std::vector<FileLineScreen> screens;
+  for (platform::VectorInstructions set :
+       {platform::VectorInstructions::Sse2, platform::VectorInstructions::Avx2}) {
+    if (set > platform::UsableVectorInstructions()) continue;
+    const FileLineScreen screen = FileLineScreenFor(set);
+    if (screen != nullptr && (screens.empty() || screens.back() != screen)) {
+      screens.push_back(screen);
+    }
+  }
+  return screens;
+}
+
+RecordContext Context(std::uint16_t version, bool quietNoCrc = false, bool fixNullDesc = false) {
+  RecordContext context;
+  context.writerVersion = version;
+  context.options.quietNoCrc = quietNoCrc;
+  context.options.fixNullDesc = fixNullDesc;
+  return context;
+}
+
+// What the screen promises: a file line in which the record checks find nothing.
+bool ChecksFindNothing(const std::string& line, const RecordContext& context) {
+  text::SplitRules rules;
+  rules.SetKeepQuotes(true);
+  const text::FieldSplit split =
+      text::SplitFieldsPlainly(text::Text(line), text::LetterCase::Upper, rules);
+  return split.LastFieldIndex() >= 0 && split.Fields(0) != "------" &&
+         CheckFileLine(split, context).size() == 0;
+}
+
+TEST(FileLineScreen, NoneWithoutVectorInstructions) {
+  EXPECT_EQ(FileLineScreenFor(platform::VectorInstructions::None), nullptr);
+}
+
+// The lines that make most of a base file pass the screen: were they left to the split, the
+// screen would gain nothing.
+TEST(FileLineScreen, PassesTheCommonShapesOfSoundLines) {
+  struct Case {
+    std::string line;
+    RecordContext context;
+  } cases[] = {
+      {Clean, Context(10)},
+      {"XYZ file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0a1b2c3d", Context(10)},
+      {"FIDONEWS fn123.zip \"weekly, the; new=release\" 3999999 6:5999/998 1:1/1.98 FFFFFFFF",
+       Context(10)},
+      {"A b.c d 1 1:2/3 1:2/3.4", Context(4)},
+      {"A b.c d 1 1:2/3 1:2/3.4", Context(10, true)},
+      {"A b.c \"\" 1 1:2/3 1:2/3", Context(4, false, true)},
+      {"\tA,b.c;d=123456789  123456789:123456789/123456789.123456789 1:2/3 1", Context(10)},
+      {"XYZ f \"" + std::string(150, 'd') + "\" 12345 2:345/6 2:345/6.7 0A1B2C3D -$D", Context(10)},
+      {"XYZ f " + std::string(152, 'd') + " 1 2:5020/1 2:5020/1.1 0 -$D  ", Context(10)},
+  };
+  const std::vector<FileLineScreen> screens = Screens();
+  if (platform::UsableVectorInstructions() == platform::VectorInstructions::None) {
+    GTEST_SKIP() << "no vector instructions to screen with: every line is split";
+  }
+  ASSERT_FALSE(screens.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(ChecksFindNothing(c.line, c.context));
+    for (FileLineScreen screen : screens) EXPECT_TRUE(screen(text::Text(c.line), c.context));
+  }
+}
+
+TEST(FileLineScreen, LeavesEveryFaultAndSessionLineToTheChecks) {
+  const std::string cases[] = {
+      "------ 20-04-1999 10:15:00 XX10",
+      "XYZ abcdefghi.zip \"d\" 1 2:345/6 2:345/6 1",
+      "XYZ f \"" + std::string(151, 'd') + "\" 1 2:345/6 2:345/6 1",
+      "XYZ f \"\" 1 2:345/6 2:345/6 1",
+      "XYZ f d 0 2:345/6 2:345/6 1",
+      "XYZ f d 1234567890 2:345/6 2:345/6 1",
+      "XYZ f d 12k 2:345/6 2:345/6 1",
+      "XYZ f d 1 2:345 2:345/6 1",
+      "XYZ f d 1 2:345/6 345/6 1",
+      "XYZ f d 1 2/345:6 2:345/6 1",
+      "XYZ f d 1 2::345/6 2:345/6 1",
+      "XYZ f d 1 2:345/6 2:3456789012/6 1",
+      "XYZ f d 1 2:345/6 2:345/6",
+      "XYZ f d 1 2:345/6 2:345/6 0A1B2C3D4",
+      "XYZ f d 1 2:345/6 2:345/6 xyz",
+      "XYZ f d 1 2:345/6 2:345/6 1 -$DD",
+      "XYZ f d 1 2:345/6 2:345/6 1 x",
+      "XYZ f \"d 1 2:345/6 2:345/6 1",
+      "XYZ",
+      "",
+  };
+  for (FileLineScreen screen : Screens()) {
+    for (const std::string& line : cases) {
+      SCOPED_TRACE(line);
+      EXPECT_FALSE(screen(text::Text(line), Context(10)));
+    }
+  }
+}
+
+// Lines near the sound one, each changed in one place: whatever a screen passes, the checks
+// find nothing in, and every screen gives the same answer.
+TEST(FileLineScreen, PassesOnlyWhatTheChecksFindNothingIn) {
+  const std::string seeds[] = {
+      Clean,
+      "XYZ f \"" + std::string(160, 'd') + "\" 12345 2:345/6 2:345/6.7 0A1B2C3D -$D",
+      std::string(180, 'a') + " f d 1 2:345/6 2:345/6.7 0A1B2C3D -$D",
+      std::string(100, ' ') + "AB f \"" + std::string(90, 'd') + "\" 1 2:3/4 2:3/4.5 1 -$D",
+  };
+  const std::string changes = " ,;=\t\":/.-$0159aAfFgzZ";
+  const RecordContext contexts[] = {Context(10), Context(4), Context(10, true),
+                                    Context(10, false, true)};
+  const std::vector<FileLineScreen> screens = Screens();
+  if (screens.empty()) GTEST_SKIP() << "no vector instructions to screen with";
+  int passed = 0;
+  for (const std::string& seed : seeds) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= seed.size(); ++at) {
+      if (at < seed.size()) lines.push_back(seed.substr(0, at) + seed.substr(at + 1));
+      for (char c : changes) {
+        if (at < seed.size()) lines.push_back(seed.substr(0, at) + c + seed.substr(at + 1));
+        lines.push_back(seed.substr(0, at) + c + seed.substr(at));
+      }
+    }
+    for (const std::string& line : lines) {
+      const text::Text cut(line);
+      for (const RecordContext& context : contexts) {
+        const bool first = screens.front()(cut, context);
+        for (FileLineScreen screen : screens) {
+          ASSERT_EQ(screen(cut, context), first) << line;
+        }
+        if (first) {
+          ++passed;
+          ASSERT_TRUE(ChecksFindNothing(cut.Str(), context)) << line;
+        }
+      }
+    }
+  }
+  EXPECT_GT(passed, 1000);
+}
+
+}  // namespace
+}  // namespace checker
