@@ -1,0 +1,116 @@
+#include "areas/area_files.h"
+
+#include <utility>
+
+#include "areas/crc32.h"
+#include "platform/ascii_case.h"
+#include "platform/byte_reader.h"
+#include "platform/directory_search.h"
+#include "platform/dos_name.h"
+#include "platform/entry_facts.h"
+#include "platform/file_ops.h"
+
+namespace areas {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = platform::UpperAscii(c);
+  return upper;
+}
+
+std::string DirectoryName(std::string_view path) {
+  std::string directory(path);
+  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') {
+    directory.push_back('/');
+  }
+  return directory;
+}
+
+AreaKind KindOf(const FileArea& defined) {
+  if (defined.passthrough) return AreaKind::Passthrough;
+  std::uint8_t attributes = 0;
+  const bool directory = platform::GetAttributes(defined.path, attributes) == platform::DosOk &&
+                         (attributes & platform::AttrDirectory) != 0;
+  return directory ? AreaKind::Files : AreaKind::DirectoryMissing;
+}
+
+// A record's name that could lead out of the area's directory names no file of it.
+bool IsNameInDirectory(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
+}
+
+FoundFile FoundAt(std::string_view dosName) {
+  const platform::EntryFacts facts = platform::LookAtEntry(dosName);
+  FoundFile found;
+  if (!facts.exists) return found;
+  found.what = facts.regular ? FoundFile::What::Regular : FoundFile::What::NotRegular;
+  found.entryName = std::string(platform::LastComponent(facts.hostPath));
+  found.hostPath = facts.hostPath;
+  found.size = facts.size;
+  return found;
+}
+
+}  // namespace
+
+Area::Area(FileArea defined, std::size_t index, AreaKind kind)
+    : defined_(std::move(defined)),
+      index_(index),
+      kind_(kind),
+      directory_(DirectoryName(defined_.path)) {}
+
+AreaFiles::AreaFiles(const AreaConfig& config) {
+  areas_.reserve(config.areas.size());
+  for (const FileArea& defined : config.areas) {
+    byTag_.emplace(Upper(defined.tag), areas_.size());
+    areas_.emplace_back(defined, areas_.size(), KindOf(defined));
+  }
+}
+
+const Area* AreaFiles::Find(std::string_view tag) const {
+  const auto found = byTag_.find(Upper(tag));
+  return found == byTag_.end() ? nullptr : &areas_[found->second];
+}
+
+FoundFile FindAreaFile(const Area& area, std::string_view name) {
+  if (area.Kind() != AreaKind::Files || !IsNameInDirectory(name)) return FoundFile{};
+  return FoundAt(area.Directory() + std::string(name));
+}
+
+FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
+                        void (*bytesRead)(void* context, std::size_t count), void* context) {
+  FileFacts facts;
+  platform::ByteReader reader;
+  if ((facts.error = reader.Open(hostPath)) != platform::DosOk) return facts;
+  for (;;) {
+    std::size_t got = 0;
+    if ((facts.error = reader.Read(buffer, got)) != platform::DosOk) return facts;
+    if (got == 0) break;
+    facts.crc = Crc32(facts.crc, buffer.first(got));
+    facts.size += got;
+    if (bytesRead != nullptr) bytesRead(context, got);
+  }
+  facts.error = reader.Close();
+  return facts;
+}
+
+std::vector<FoundFile> ListAreaFiles(const Area& area) {
+  std::vector<FoundFile> files;
+  if (area.Kind() != AreaKind::Files) return files;
+  platform::DirectorySearch search;
+  // Ordinary entries only: no directories, no hidden names.
+  for (platform::DosError found = search.FindFirst(area.Directory() + "*", 0);
+       found == platform::DosOk; found = search.FindNext()) {
+    const std::string& name = search.Entry().name;
+    if (name.empty() || name.front() == '.' || platform::EqualIgnoringCase(name, "FILES.BBS")) {
+      continue;
+    }
+    FoundFile file = FoundAt(area.Directory() + name);
+    if (file.what == FoundFile::What::Regular) files.push_back(std::move(file));
+  }
+  return files;
+}
+
+}  // namespace areas
