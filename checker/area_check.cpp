@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "checker/check_log.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "text/strings.h"
@@ -159,6 +160,13 @@ std::string UnrecordedFileEntry(std::string_view path) {
   std::string entry = "File not in any base  #File: ";
   entry.append(path).append("\r\n\r\n");
   return entry;
+}
+
+std::string UnrecordedFilesLine(std::size_t count) {
+  std::string line = std::to_string(count);
+  line.append(count == 1 ? " file in the areas is in no base; see "
+                         : " files in the areas are in no base; see ");
+  return line.append(CheckLogName);
 }
 
 BaseAreaCheck::BaseAreaCheck(AreaCheckRun& run, std::string_view baseName)

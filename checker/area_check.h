@@ -76,6 +76,8 @@ class AreaCheckRun {
 // The entry of a file in an area that no base records: "File not in any base  #File: <path>"
 // and an empty line (no line of a base stands behind it).
 std::string UnrecordedFileEntry(std::string_view path);
+// "<count> files in the areas are in no base; see vettrix.log" ("1 file ... is").
+std::string UnrecordedFilesLine(std::size_t count);
 
 // The check of one base file's lines against the areas.
 class BaseAreaCheck {

@@ -29,6 +29,10 @@ void ShownCheck::LogFault(std::string_view entry, std::string_view fileName,
   log_.Write(entry, fileName, lineNumber);
 }
 
+void ShownCheck::WaitingForFiles(const areas::HashingProgress& progress) {
+  if (progress_ == Progress::Drawn) ShowFilesRead(progress);
+}
+
 void ShowBaseHeader(std::string_view name, const CheckRun& run) {
   std::string header = "\nChecking base : ";
   header.append(text::UpperText(name).View()).append("\n\n");
