@@ -42,12 +42,23 @@ bool IsNameInDirectory(std::string_view name) {
          name.find_first_of("/\\") == std::string_view::npos;
 }
 
-FoundFile FoundAt(std::string_view dosName) {
+// The entry dosName names; its name as on disk is entryName when the caller knows it, otherwise
+// the search's (a host whose file system ignores case keeps the name as written in the path).
+FoundFile FoundAt(std::string_view dosName, std::string_view entryName = {}) {
   const platform::EntryFacts facts = platform::LookAtEntry(dosName);
   FoundFile found;
   if (!facts.exists) return found;
   found.what = facts.regular ? FoundFile::What::Regular : FoundFile::What::NotRegular;
-  found.entryName = std::string(platform::LastComponent(facts.hostPath));
+  if (entryName.empty()) {
+    platform::DirectorySearch search;
+    entryName = search.FindFirst(dosName, platform::AttrHidden | platform::AttrSystem |
+                                              platform::AttrDirectory) == platform::DosOk
+                    ? std::string_view(search.Entry().name)
+                    : platform::LastComponent(facts.hostPath);
+    found.entryName = std::string(entryName);
+  } else {
+    found.entryName = std::string(entryName);
+  }
   found.hostPath = facts.hostPath;
   found.size = facts.size;
   return found;
@@ -107,7 +118,7 @@ std::vector<FoundFile> ListAreaFiles(const Area& area) {
     if (name.empty() || name.front() == '.' || platform::EqualIgnoringCase(name, "FILES.BBS")) {
       continue;
     }
-    FoundFile file = FoundAt(area.Directory() + name);
+    FoundFile file = FoundAt(area.Directory() + name, name);
     if (file.what == FoundFile::What::Regular) files.push_back(std::move(file));
   }
   return files;
