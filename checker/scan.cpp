@@ -136,9 +136,11 @@ bool CheckSelectedBases(CheckRun& run) {
   int found = search.FindFirst(settings.BaseFileName, 0);  // ordinary files only
   const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
-  // repair changes the files it checks, so it goes file by file, as does a single file.
-  if (settings.CheckAll && !settings.FixNullDesc && found == platform::DosOk &&
-      CheckFoundBasesAhead(search, leftovers, run)) {
+  // repair changes the files it checks, so it goes file by file, as does a single file. So
+  // does a check against the file areas: its time goes into reading the area files, which the
+  // hashing workers do for every base at once, and the progress of that reading is drawn here.
+  if (settings.CheckAll && !settings.FixNullDesc && run.options.areas == nullptr &&
+      found == platform::DosOk && CheckFoundBasesAhead(search, leftovers, run)) {
     return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {
