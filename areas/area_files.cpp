@@ -20,10 +20,14 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+// The path with a separator at its end: a backslash where the path is written with them (on
+// Windows, say), else a slash.
 std::string DirectoryName(std::string_view path) {
   std::string directory(path);
   if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') {
-    directory.push_back('/');
+    const bool backslashes =
+        path.find('\\') != std::string_view::npos && path.find('/') == std::string_view::npos;
+    directory.push_back(backslashes ? '\\' : '/');
   }
   return directory;
 }
@@ -39,7 +43,7 @@ AreaKind KindOf(const FileArea& defined) {
 // A record's name that could lead out of the area's directory names no file of it.
 bool IsNameInDirectory(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string_view::npos;
+         name.find_first_of("/\\:") == std::string_view::npos;
 }
 
 // The entry dosName names; its name as on disk is entryName when the caller knows it, otherwise
@@ -59,7 +63,11 @@ FoundFile FoundAt(std::string_view dosName, std::string_view entryName = {}) {
   } else {
     found.entryName = std::string(entryName);
   }
-  found.hostPath = facts.hostPath;
+  // The entry's path ends in its name as on disk, so that one file has one path however the
+  // lines that record it write its name.
+  const std::size_t last = facts.hostPath.find_last_of("/\\");
+  found.hostPath =
+      facts.hostPath.substr(0, last == std::string::npos ? 0 : last + 1) + found.entryName;
   found.size = facts.size;
   return found;
 }

@@ -63,6 +63,8 @@ TEST_F(AreaFilesTest, FindsARecordedFileByTheNameRules) {
       {"missing.zip", FoundFile::What::Missing, ""},
       {"../news/other.txt", FoundFile::What::Missing, ""},
       {"sub/x", FoundFile::What::Missing, ""},
+      {"sub\\x", FoundFile::What::Missing, ""},
+      {"C:other.txt", FoundFile::What::Missing, ""},
       {"..", FoundFile::What::Missing, ""},
       {"", FoundFile::What::Missing, ""},
   };
@@ -72,6 +74,29 @@ TEST_F(AreaFilesTest, FindsARecordedFileByTheNameRules) {
     EXPECT_EQ(found.entryName, c.entry) << c.name;
   }
   EXPECT_EQ(FindAreaFile(news, "other.txt").size, 9u);
+  // One file has one path, however a line writes its name.
+  EXPECT_EQ(FindAreaFile(news, "report.zip").hostPath, FindAreaFile(news, "Report.ZIP").hostPath);
+  EXPECT_EQ(std::filesystem::path(FindAreaFile(news, "report.zip").hostPath).filename(),
+            "Report.ZIP");
+}
+
+TEST(AreaDirectory, EndsInTheSeparatorItsPathIsWrittenWith) {
+  const struct {
+    const char* path;
+    const char* directory;
+  } cases[] = {
+      {"/srv/news", "/srv/news/"},
+      {"/srv/news/", "/srv/news/"},
+      {"C:\\files\\news", "C:\\files\\news\\"},
+      {"C:\\files\\news\\", "C:\\files\\news\\"},
+      {"C:/files\\news", "C:/files\\news/"},
+      {"news", "news/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Area(FileArea{"A", c.path, false, "c", 1}, 0, AreaKind::Files).Directory(),
+              c.directory)
+        << c.path;
+  }
 }
 
 TEST_F(AreaFilesTest, ReadsAFilesSizeAndCrcInPieces) {

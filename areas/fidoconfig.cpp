@@ -305,7 +305,10 @@ class Reader {
   bool ReadLine(const std::string& file, int line, std::string_view raw, int depth) {
     const std::string_view content = WithoutComment(raw);
     if (content.empty()) return true;
-    const auto [keyword, rest] = FirstWord(content);
+    const auto [keywordWord, restWords] = FirstWord(content);
+    // Named apart for the lambda below, which clang does not let capture a structured binding.
+    const std::string_view keyword = keywordWord;
+    const std::string_view rest = restWords;
     bool ok = true;
     if (Conditional(file, line, keyword, rest, ok)) return ok;
     if (!Active()) return true;
