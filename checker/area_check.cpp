@@ -1,5 +1,6 @@
 #include "checker/area_check.h"
 
+#include <array>
 #include <utility>
 
 #include "checker/check_log.h"
@@ -21,26 +22,19 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The fault of a file that cannot be read, with its DOS reason as the text unit words it.
+// The fault of a file that cannot be read, with its DOS reason as the text unit words it. The
+// messages are made once, so that a finding can point at its own.
 const char* UnreadableMessage(platform::DosError error) {
-  switch (error) {
-    case platform::DosFileNotFound:
-      return "Can't read file: File Not Found";
-    case platform::DosPathNotFound:
-      return "Can't read file: Not Such Directory";
-    case platform::DosAccessDenied:
-      return "Can't read file: File Access Denied";
-    case platform::DosInvalidHandle:
-      return "Can't read file: Invalid File Operation";
-    case platform::DosNotEnoughMemory:
-      return "Can't read file: Not Enough Memory";
-    case platform::DosInvalidFormat:
-      return "Can't read file: Error In Format";
-    case platform::DosNoMoreFiles:
-      return "Can't read file: Not Enough Files";
-    default:
-      return "Can't read file: Not Recognized Error";
-  }
+  static const std::array<std::string, 256> messages = [] {
+    std::array<std::string, 256> made;
+    for (std::size_t number = 0; number < made.size(); ++number) {
+      made[number] = "Can't read file: ";
+      made[number].append(text::IoErrorText(static_cast<platform::DosError>(number)).View());
+    }
+    return made;
+  }();
+  const auto number = static_cast<std::size_t>(error);
+  return messages[number < messages.size() ? number : std::size_t{platform::DosReadFault}].c_str();
 }
 
 // The file name of a file line as written in the base: the split's field 1 with its letters
