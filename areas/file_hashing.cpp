@@ -15,8 +15,27 @@ constexpr unsigned kMostWorkers = 16;
 constexpr std::size_t kPieceBytes = 256 * 1024;
 constexpr auto kDrawEvery = std::chrono::milliseconds(50);
 
+// A piece read by a worker is counted.
 void CountBytes(void* context, std::size_t count) {
   static_cast<std::atomic<std::uint64_t>*>(context)->fetch_add(count, std::memory_order_relaxed);
+}
+
+// A piece read by the caller is counted, and now and then the caller's display is drawn (the
+// console itself draws at most every 50 ms).
+struct CallerReading {
+  std::atomic<std::uint64_t>& bytesDone;
+  void (*whileWaiting)(void* context);
+  void* context;
+  unsigned pieces = 0;
+};
+constexpr unsigned kPiecesPerDrawing = 16;
+
+void CountAndDraw(void* context, std::size_t count) {
+  auto& reading = *static_cast<CallerReading*>(context);
+  reading.bytesDone.fetch_add(count, std::memory_order_relaxed);
+  if (reading.whileWaiting != nullptr && ++reading.pieces % kPiecesPerDrawing == 0) {
+    reading.whileWaiting(reading.context);
+  }
 }
 
 }  // namespace
@@ -59,8 +78,12 @@ void FileHashing::Ask(const FoundFile& file) {
   changed_.notify_one();
 }
 
-void FileHashing::Read(const std::string& hostPath, Entry& entry, std::span<char> buffer) {
-  const FileFacts facts = ReadFileFacts(hostPath, buffer, CountBytes, &bytesDone_);
+void FileHashing::Read(const std::string& hostPath, Entry& entry, std::span<char> buffer,
+                       void (*whileWaiting)(void*), void* context) {
+  CallerReading caller{bytesDone_, whileWaiting, context};
+  const FileFacts facts = whileWaiting == nullptr
+                              ? ReadFileFacts(hostPath, buffer, CountBytes, &bytesDone_)
+                              : ReadFileFacts(hostPath, buffer, CountAndDraw, &caller);
   {
     std::lock_guard hold(lock_);
     entry.facts = facts;
@@ -109,7 +132,7 @@ FileFacts FileHashing::Facts(const FoundFile& file, void (*whileWaiting)(void* c
     entry.state = State::Reading;
     hold.unlock();
     const auto buffer = std::make_unique<char[]>(kPieceBytes);
-    Read(file.hostPath, entry, std::span<char>(buffer.get(), kPieceBytes));
+    Read(file.hostPath, entry, std::span<char>(buffer.get(), kPieceBytes), whileWaiting, context);
     hold.lock();
   }
   while (entry.state != State::Done) {

@@ -41,7 +41,8 @@ class FileHashing {
   // Asks for the facts of the plain file file.hostPath, to be read by a worker.
   void Ask(const FoundFile& file);
   // The facts of the file, read by a worker or here; whileWaiting(context) is called about
-  // every 50 ms while a worker reads it (may be null).
+  // every 50 ms while a worker reads it, and every few pieces while it is read here (may be
+  // null).
   FileFacts Facts(const FoundFile& file, void (*whileWaiting)(void* context) = nullptr,
                   void* context = nullptr);
   HashingProgress Progress() const;
@@ -55,8 +56,10 @@ class FileHashing {
 
   // Finds or adds the entry of file; under lock_.
   Entry& EntryOf(const FoundFile& file, bool& added);
-  // Reads the file of entry (taken out of the queue) on this thread, with buffer.
-  void Read(const std::string& hostPath, Entry& entry, std::span<char> buffer);
+  // Reads the file of entry (taken out of the queue) on this thread, with buffer; a caller
+  // that reads it itself has whileWaiting(context) called now and then.
+  void Read(const std::string& hostPath, Entry& entry, std::span<char> buffer,
+            void (*whileWaiting)(void*) = nullptr, void* context = nullptr);
   void Work(std::stop_token stop);
 
   mutable std::mutex lock_;

@@ -41,8 +41,8 @@ constexpr int StrictNoBaseFile = 11;
 // RefusedCommandLine, nothing checked). Each line the reader passed over is shown first.
 std::unique_ptr<AreaCheckRun> StartAreaCheck(const std::vector<std::string>& longOptions) {
   std::string name;
-  if (const text::GivenOption given = text::FindLongOption(longOptions, "--areas"); given.present) {
-    name = std::string(given.value.value_or(""));
+  if (const text::GivenOption given = text::FindLongOption(longOptions, "--areas"); given.value) {
+    name = std::string(*given.value);
   } else {
     name = platform::EnvironmentValue("FIDOCONFIG").value_or("");
   }

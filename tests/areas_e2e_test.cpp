@@ -113,6 +113,8 @@ TEST_F(AreasTest, AllIsWellGivesNoEntry) {
   EXPECT_EQ(run.exitCode, 0) << run.output << e2e::ReadFile(dir / "vettrix.log");
   EXPECT_NE(run.output.find(BacktickWarning + "\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Errors : 0 "), std::string::npos) << run.output;
+  // Off a terminal the reading of the files draws nothing.
+  EXPECT_EQ(run.output.find("Area files read"), std::string::npos) << run.output;
   EXPECT_FALSE(e2e::Exists(dir / "vettrix.log"));
 }
 
