@@ -52,7 +52,10 @@ FoundFile FoundAt(std::string_view dosName, std::string_view entryName = {}) {
   const platform::EntryFacts facts = platform::LookAtEntry(dosName);
   FoundFile found;
   if (!facts.exists) return found;
-  found.what = facts.regular ? FoundFile::What::Regular : FoundFile::What::NotRegular;
+  // A link is read through: what it leads to must be a plain file once it is open.
+  found.what =
+      facts.regular || facts.symbolicLink ? FoundFile::What::Regular : FoundFile::What::NotRegular;
+  found.symbolicLink = facts.symbolicLink;
   if (entryName.empty()) {
     platform::DirectorySearch search;
     entryName = search.FindFirst(dosName, platform::AttrHidden | platform::AttrSystem |
@@ -127,7 +130,10 @@ std::vector<FoundFile> ListAreaFiles(const Area& area) {
       continue;
     }
     FoundFile file = FoundAt(area.Directory() + name, name);
-    if (file.what == FoundFile::What::Regular) files.push_back(std::move(file));
+    // A link is passed over: only plain files are swept.
+    if (file.what == FoundFile::What::Regular && !file.symbolicLink) {
+      files.push_back(std::move(file));
+    }
   }
   return files;
 }

@@ -70,13 +70,14 @@ class AreaFiles {
 struct FoundFile {
   enum class What {
     Missing,     // no entry of that name (nor a name that could be one: "../x", "a/b")
-    Regular,     // a plain file
-    NotRegular,  // a directory, link, device, FIFO or socket where the file should be
+    Regular,     // a plain file, or a symbolic link, read through (to a plain file, or refused)
+    NotRegular,  // a directory, device, FIFO or socket where the file should be
   };
   What what = What::Missing;
   std::string hostPath;    // the entry found, by the program's name rules
   std::string entryName;   // its name as on disk
   std::uint64_t size = 0;  // a plain file's size when it was looked at
+  bool symbolicLink = false;
   bool Found() const { return what != What::Missing; }
 };
 
@@ -100,7 +101,7 @@ FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
 
 // The plain files of area's directory as its sweep reads them: names as on disk in byte
 // order, names beginning with a dot and the tosser's FILES.BBS (any case) left out, and
-// every entry that is not a plain file passed over.
+// every entry that is not a plain file (a symbolic link among them) passed over.
 std::vector<FoundFile> ListAreaFiles(const Area& area);
 
 }  // namespace areas

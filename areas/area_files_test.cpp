@@ -80,6 +80,28 @@ TEST_F(AreaFilesTest, FindsARecordedFileByTheNameRules) {
             "Report.ZIP");
 }
 
+#if !defined(_WIN32)
+TEST_F(AreaFilesTest, ALinkIsReadThroughToAPlainFileAndNeverSwept) {
+  std::filesystem::create_symlink("other.txt", dir / "news/link.txt");
+  std::filesystem::create_symlink("sub", dir / "news/dirlink");
+  std::filesystem::create_symlink("/dev/zero", dir / "news/zero");
+  const AreaFiles files(ConfigOf({{"NEWS", dir / "news", false, "c", 1}}));
+  const Area& news = *files.Find("NEWS");
+  std::vector<char> piece(4096);
+  const FoundFile link = FindAreaFile(news, "link.txt");
+  ASSERT_EQ(link.what, FoundFile::What::Regular);
+  EXPECT_EQ(ReadFileFacts(link.hostPath, piece).crc, 0xCBF43926u);
+  // What is not a plain file once open is refused, never read for ever.
+  EXPECT_EQ(ReadFileFacts(FindAreaFile(news, "dirlink").hostPath, piece).error,
+            platform::DosAccessDenied);
+  EXPECT_EQ(ReadFileFacts(FindAreaFile(news, "zero").hostPath, piece).error,
+            platform::DosAccessDenied);
+  std::vector<std::string> names;
+  for (const FoundFile& file : ListAreaFiles(news)) names.push_back(file.entryName);
+  EXPECT_EQ(names, (std::vector<std::string>{"Report.ZIP", "other.txt"}));
+}
+#endif
+
 TEST(AreaDirectory, EndsInTheSeparatorItsPathIsWrittenWith) {
   const struct {
     const char* path;

@@ -26,6 +26,10 @@ DosError ByteReader::Open(std::string_view dosName) {
   if (DosError result = detail::OpenToRead(detail::Resolve(dosName), fd); result != DosOk) {
     return result;
   }
+  if (DosError result = detail::RequirePlainFile(fd); result != DosOk) {
+    detail::CloseDescriptor(fd);
+    return result;
+  }
   fd_ = fd;
   return DosOk;
 }

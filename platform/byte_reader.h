@@ -21,8 +21,9 @@ class ByteReader {
   ByteReader& operator=(const ByteReader&) = delete;
   ~ByteReader();
 
-  // Opens the file that dosName names by the program's name rules, for reading. Gives a DOS
-  // error number; a directory, a FIFO or a socket gives 5.
+  // Opens the file that dosName names by the program's name rules (a symbolic link read
+  // through), for reading. Gives a DOS error number; whatever is not a plain file when it is
+  // open (a directory, a device, a FIFO, a socket) gives 5.
   DosError Open(std::string_view dosName);
   // Reads up to into.size() bytes; gives how many were read in got (0 at the end of the file)
   // and a DOS error number.
