@@ -1,5 +1,7 @@
 #include "checker/file_check.h"
 
+#include "areas/file_hashing.h"
+#include "checker/area_check.h"
 #include "checker/check_log.h"
 #include "checker/record_checks.h"
 
@@ -8,6 +10,16 @@ namespace checker {
 namespace {
 
 constexpr std::string_view SessionMark = "------";
+
+struct Waiting {
+  CheckSink& sink;
+  AreaCheckRun& areas;
+};
+
+void ShowWaiting(void* context) {
+  const auto& waiting = *static_cast<Waiting*>(context);
+  waiting.sink.WaitingForFiles(waiting.areas.Hashing().Progress());
+}
 
 }  // namespace
 
@@ -21,7 +33,12 @@ FileCheck::FileCheck(std::string_view fileName, const CheckOptions& options, Che
       screen_(FileLineScreenFor(platform::UsableVectorInstructions())) {
   // Base file lines are split at the start delimiters, and their fields keep their quotes.
   rules_.SetKeepQuotes(true);
+  if (options.areas != nullptr) {
+    areaCheck_ = std::make_unique<BaseAreaCheck>(*options.areas, fileName);
+  }
 }
+
+FileCheck::~FileCheck() = default;
 
 void FileCheck::CheckLine(const text::Text& line, std::int32_t lineNumber) {
   Check(line, lineNumber, CarriedVersion::Read);
@@ -36,8 +53,9 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
   // A line of delimiters only holds no record: it is passed over like an empty line, so that
   // a stray blank line does not bury the real faults under invented ones.
   if (line.Empty()) return true;
-  // The screen takes the rules_ below as they stand: the start delimiters, quotes kept.
-  if (screen_ != nullptr && screen_(line, context_)) {
+  // The screen takes the rules_ below as they stand: the start delimiters, quotes kept. A line
+  // checked against its area as well is split for that check.
+  if (!areaCheck_ && screen_ != nullptr && screen_(line, context_)) {
     if (!versionSet_ && carried == CarriedVersion::Refused) return false;
     sink_.Totals(Counts(lineNumber));
     ++counts_.files;
@@ -60,6 +78,11 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
     const Findings findings = CheckFileLine(split, context_);
     // Most lines hold no fault.
     if (findings.size() != 0) LogFindings(findings, split, line, lineNumber);
+    if (areaCheck_) {
+      Waiting waiting{sink_, *context_.options.areas};
+      const Findings inArea = areaCheck_->CheckLine(line, split, context_, ShowWaiting, &waiting);
+      if (inArea.size() != 0) LogFindings(inArea, split, line, lineNumber);
+    }
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "calendar/day_numbers.h"
@@ -13,7 +14,13 @@
 // belong to it, and what it shows and logs goes to the sink it is given. A check runs on one
 // thread at a time; it calls nothing that shows or writes anything but its sink.
 
+namespace areas {
+struct HashingProgress;
+}
+
 namespace checker {
+
+class BaseAreaCheck;
 
 // The counts of the totals line.
 struct FileCounts {
@@ -35,6 +42,8 @@ class CheckSink {
   // lineNumber of the base file fileName.
   virtual void LogFault(std::string_view entry, std::string_view fileName,
                         std::int32_t lineNumber) = 0;
+  // The check waits for an area file that is still being read (--files), now and then.
+  virtual void WaitingForFiles(const areas::HashingProgress& progress) { (void)progress; }
 };
 
 // What a check has come to after some lines: enough to go on from there in another check.
@@ -52,6 +61,9 @@ class FileCheck {
   // The check of the base file fileName (as the fault entries name it), from state on.
   FileCheck(std::string_view fileName, const CheckOptions& options, CheckSink& sink,
             const CheckState& state = {});
+  ~FileCheck();
+  FileCheck(const FileCheck&) = delete;
+  FileCheck& operator=(const FileCheck&) = delete;
 
   // Splits, counts and checks line, read as line lineNumber of the file: an empty line or one
   // of delimiters only is passed over; otherwise the totals line is drawn, the line is
@@ -89,6 +101,8 @@ class FileCheck {
   // bench corpus (1,000,000 lines in 12 bases), against KV_VECTOR_INSTRUCTIONS=none: 0.57 of
   // the time on one processor, 0.48 of the processor time on all 15.
   FileLineScreen screen_;
+  // With --files, the check of the file lines against their areas.
+  std::unique_ptr<BaseAreaCheck> areaCheck_;
 };
 
 }  // namespace checker

@@ -14,11 +14,16 @@
 
 namespace checker {
 
+class AreaCheckRun;
+
 // The run's settings that the record checks read.
 struct CheckOptions {
   bool quietNoCrc = false;   // /C
   bool fixNullDesc = false;  // /F
   calendar::StartDate startDate;
+  // --files: the file areas that each file line is checked against after its own checks
+  // (checker/area_check.h); none without it.
+  AreaCheckRun* areas = nullptr;
 };
 
 // What the checks of a line read of the file's check before it.

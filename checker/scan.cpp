@@ -29,6 +29,10 @@ void ShownCheck::LogFault(std::string_view entry, std::string_view fileName,
   log_.Write(entry, fileName, lineNumber);
 }
 
+void ShownCheck::WaitingForFiles(const areas::HashingProgress& progress) {
+  if (progress_ == Progress::Drawn) ShowFilesRead(progress);
+}
+
 void ShowBaseHeader(std::string_view name, const CheckRun& run) {
   std::string header = "\nChecking base : ";
   header.append(text::UpperText(name).View()).append("\n\n");
@@ -135,9 +139,11 @@ bool CheckSelectedBases(CheckRun& run) {
       search.FindFirst(settings.BasePathAsTyped.HostName(settings.BaseFileName.View()), 0);
   const bool anyBase = found != platform::DosNoMoreFiles;
   // Every file that /A finds is checked ahead on threads of its own, and shown in turn; a
-  // repair changes the files it checks, so it goes file by file, as does a single file.
-  if (settings.CheckAll && !settings.FixNullDesc && found == platform::DosOk &&
-      CheckFoundBasesAhead(search, leftovers, run)) {
+  // repair changes the files it checks, so it goes file by file, as does a single file. So
+  // does a check against the file areas: its time goes into reading the area files, which the
+  // hashing workers do for every base at once, and the progress of that reading is drawn here.
+  if (settings.CheckAll && !settings.FixNullDesc && run.options.areas == nullptr &&
+      found == platform::DosOk && CheckFoundBasesAhead(search, leftovers, run)) {
     return anyBase;
   }
   while (found != platform::DosNoMoreFiles) {

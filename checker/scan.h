@@ -41,6 +41,7 @@ class ShownCheck : public CheckSink {
   void Totals(const FileCounts& counts) override;
   void LogFault(std::string_view entry, std::string_view fileName,
                 std::int32_t lineNumber) override;
+  void WaitingForFiles(const areas::HashingProgress& progress) override;
 
  private:
   CheckLog& log_;

@@ -24,7 +24,31 @@ std::size_t DrawTotals(const std::array<std::int32_t, 4>& counts, std::span<char
   return length;
 }
 
+std::size_t DrawFilesRead(const std::array<std::int32_t, 4>& numbers, std::span<char> line) {
+  const text::Text drawn = FilesReadLine(numbers[0], numbers[1], numbers[2], numbers[3]);
+  const std::size_t length = std::min(drawn.Length(), line.size());
+  std::memcpy(line.data(), drawn.View().data(), length);
+  return length;
+}
+
+std::int32_t Clamped(std::uint64_t value) {
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(value, INT32_MAX));
+}
+
 }  // namespace
+
+text::Text FilesReadLine(std::int32_t filesDone, std::int32_t filesAsked, std::int32_t mibDone,
+                         std::int32_t mibAsked) {
+  text::Text line = " Area files read : ";
+  line += text::LongToText(filesDone);
+  line += " of ";
+  line += text::LongToText(filesAsked);
+  line += "   MiB : ";
+  line += text::LongToText(mibDone);
+  line += " of ";
+  line += text::LongToText(mibAsked);
+  return text::PadRight(line.View(), TotalsLine(0, 0, 0, 0).Length());
+}
 
 text::Text TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t files,
                       std::int32_t errors) {
@@ -58,6 +82,16 @@ std::string QuietClosingLine(const RunTally& tally) {
 void ShowTotals(const FileCounts& counts) {
   platform::console::ShowProgress(
       {DrawTotals, {counts.lines, counts.sessions, counts.files, counts.errors}});
+}
+
+void ShowFilesRead(const areas::HashingProgress& progress) {
+  if (!platform::console::IsTerminal()) return;
+  constexpr std::uint64_t MiB = 1024 * 1024;
+  platform::console::ShowProgress(
+      {DrawFilesRead,
+       {Clamped(static_cast<std::uint64_t>(progress.filesDone)),
+        Clamped(static_cast<std::uint64_t>(progress.filesAsked)), Clamped(progress.bytesDone / MiB),
+        Clamped(progress.bytesAsked / MiB)}});
 }
 
 }  // namespace checker

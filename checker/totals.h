@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "areas/file_hashing.h"
 #include "checker/file_check.h"
 #include "text/text.h"
 
@@ -15,6 +16,12 @@ namespace checker {
 // longer number is written whole.
 text::Text TotalsLine(std::int32_t lines, std::int32_t sessions, std::int32_t files,
                       std::int32_t errors);
+
+// The drawing shown while the check waits for area files being read: " Area files read : "
+// filesDone " of " filesAsked "   MiB : " mibDone " of " mibAsked, padded with blanks to the
+// width of a totals line of small counts, so that the totals line drawn next covers it.
+text::Text FilesReadLine(std::int32_t filesDone, std::int32_t filesAsked, std::int32_t mibDone,
+                         std::int32_t mibAsked);
 
 // What a run found over all its base files, for the closing line of a quiet run.
 struct RunTally {
@@ -35,5 +42,9 @@ std::string QuietClosingLine(const RunTally& tally);
 // it is drawn at most every 50 ms, and a drawing is written out before whatever else is
 // written next, so that the screen shows the counts that stood at the last call.
 void ShowTotals(const FileCounts& counts);
+
+// Shows FilesReadLine of progress in the place of the totals line, on a terminal only: a file
+// or a pipe gets no such drawing.
+void ShowFilesRead(const areas::HashingProgress& progress);
 
 }  // namespace checker

@@ -14,6 +14,12 @@
 namespace checker {
 namespace {
 
+TEST(FilesReadLine, IsAsWideAsATotalsLineOfSmallCounts) {
+  EXPECT_EQ(FilesReadLine(3, 8, 512, 2048).View(),
+            std::string(" Area files read : 3 of 8   MiB : 512 of 2048") + std::string(19, ' '));
+  EXPECT_EQ(FilesReadLine(0, 0, 0, 0).View().size(), TotalsLine(0, 0, 0, 0).View().size());
+}
+
 TEST(TotalsLine, NumbersArePaddedToSixAndNeverCut) {
   struct Case {
     std::int32_t lines, sessions, files, errors;

@@ -16,6 +16,9 @@ void ShowUsage();
 
 // The long options of vettrix, as --help lists them.
 extern const std::array<text::LongOption, 5> LongOptions;
+// The options of the check against the file areas: known, but listed by the manual page alone,
+// so that --help shows what it always has.
+extern const std::array<text::LongOption, 2> AreaLongOptions;
 
 // What --version shows: "vettrix 2.10", then the tools of the build as the info screen names
 // them.

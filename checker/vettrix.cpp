@@ -1,10 +1,16 @@
 #include "checker/vettrix.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "areas/file_hashing.h"
+#include "areas/host_config_source.h"
 #include "calendar/day_numbers.h"
+#include "checker/area_check.h"
 #include "checker/base_lock.h"
 #include "checker/build_info.h"
 #include "checker/command_line.h"
@@ -16,6 +22,7 @@
 #include "checker/usage.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
+#include "platform/environment.h"
 #include "text/fields.h"
 #include "text/long_options.h"
 #include "text/text_file.h"
@@ -29,14 +36,52 @@ namespace {
 constexpr int StrictFaultsFound = 10;
 constexpr int StrictNoBaseFile = 11;
 
+// The file areas of --files: the configuration that --areas names, else FIDOCONFIG; read and
+// started, or with one line on the console saying why not (the run then ends with
+// RefusedCommandLine, nothing checked). Each line the reader passed over is shown first.
+std::unique_ptr<AreaCheckRun> StartAreaCheck(const std::vector<std::string>& longOptions) {
+  std::string name;
+  if (const text::GivenOption given = text::FindLongOption(longOptions, "--areas"); given.value) {
+    name = std::string(*given.value);
+  } else {
+    name = platform::EnvironmentValue("FIDOCONFIG").value_or("");
+  }
+  if (name.empty()) {
+    platform::console::WriteLine(
+        "vettrix: --files needs the file areas: give --areas=FILE or set FIDOCONFIG");
+    return nullptr;
+  }
+  const auto read = areas::ReadAreaConfiguration(name);
+  if (const auto* failure = std::get_if<areas::ConfigFailure>(&read)) {
+    platform::console::WriteLine("vettrix: " + areas::FailureText(*failure));
+    return nullptr;
+  }
+  const auto& config = std::get<areas::AreaConfig>(read);
+  for (const std::string& warning : config.warnings) {
+    platform::console::WriteLine("vettrix: " + warning);
+  }
+  return std::make_unique<AreaCheckRun>(config, areas::HashingWorkers());
+}
+
+// The sweep of /A --files: an entry for each file of the areas named that no base records,
+// and a line that says how many there were.
+void SweepAreas(const AreaCheckRun& areaCheck, CheckLog& log) {
+  const std::vector<std::string> entries = areaCheck.UnrecordedEntries();
+  for (const std::string& entry : entries) log.Write(entry, CheckLogName, 0);
+  if (entries.empty()) return;
+  platform::console::WriteLine();
+  platform::console::WriteLine(UnrecordedFilesLine(entries.size()));
+}
+
 }  // namespace
 
 int RunVettrix(int argc, char** argv) {
   // The console has been started by RunProgram.
   text::SplitCommandLine commandLine = text::TakeLongOptions(argc, argv);
   const std::array<std::string, 2> versionLines = VersionLines();
-  if (const std::optional<int> decided = text::DecideLongOptionsFirst(
-          "vettrix", commandLine.longOptions, LongOptions, UsageLines, versionLines)) {
+  if (const std::optional<int> decided =
+          text::DecideLongOptionsFirst("vettrix", commandLine.longOptions, LongOptions, UsageLines,
+                                       versionLines, AreaLongOptions)) {
     return *decided;
   }
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
@@ -61,8 +106,15 @@ int RunVettrix(int argc, char** argv) {
     ShowUsage();
     return 0;
   }
+  std::unique_ptr<AreaCheckRun> areaCheck;
+  if (text::HasLongOption(commandLine.longOptions, "--files")) {
+    areaCheck = StartAreaCheck(commandLine.longOptions);
+    if (!areaCheck) return text::RefusedCommandLine;
+  }
   CheckLog log;
-  CheckRun run{settings, log, {settings.QuietNoCrc, settings.FixNullDesc, settings.StartDate}};
+  CheckRun run{settings,
+               log,
+               {settings.QuietNoCrc, settings.FixNullDesc, settings.StartDate, areaCheck.get()}};
   const text::Text lookedFor = settings.BaseFileName;
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;
@@ -70,6 +122,7 @@ int RunVettrix(int argc, char** argv) {
   // What interrupted repairs left is cleared away only by a repair that holds the directory.
   run.directoryHeldAlone = lock.Held();
   const bool anyBaseChecked = CheckSelectedBases(run);
+  if (areaCheck && settings.CheckAll) SweepAreas(*areaCheck, log);
   if (settings.Quiet && run.tally.faults > 0) {
     platform::console::WriteLine();
     platform::console::WriteLine(QuietClosingLine(run.tally));

@@ -19,6 +19,7 @@ struct EntryFacts {
   std::uint64_t device = 0;   // with file: which file the entry names
   std::uint64_t file = 0;
   std::uint64_t names = 0;  // how many directory entries name that file
+  std::uint64_t size = 0;   // of a plain file, in bytes
   std::string hostPath;     // the entry the name resolved to
 
   // Both name one file (two entries of it, or one entry twice).

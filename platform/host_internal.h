@@ -86,6 +86,9 @@ std::size_t NextMark(const std::uint64_t* marks, std::size_t at);
 // (5 where the lookup was refused a directory on the way).
 DosError OpenToRead(const Resolution& found, int& fd);
 enum class WriteStart { Emptied, AtEnd };
+// Gives 0 when the file open as fd is a plain file, otherwise 5 (a device, say, which a
+// read of a file's bytes to their end would never finish).
+DosError RequirePlainFile(int fd);
 // Opens hostPath for writing into fd: Emptied creates the file or empties it, AtEnd opens an
 // existing file at its end (a missing one gives 2 or 3).
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);

@@ -69,6 +69,12 @@ DosError OpenToRead(const Resolution& found, int& fd) {
   return KeepAsFile(fd, FileOperation::Open);
 }
 
+DosError RequirePlainFile(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return DosErrorOf(errno, FileOperation::Open);
+  return S_ISREG(status.st_mode) ? DosOk : DosAccessDenied;
+}
+
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = OpenWithoutWaiting(
       hostPath, start == WriteStart::Emptied ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND);

@@ -15,6 +15,7 @@ EntryFacts FactsOf(const struct stat& status, std::string hostPath) {
   facts.device = status.st_dev;
   facts.file = status.st_ino;
   facts.names = status.st_nlink;
+  facts.size = static_cast<std::uint64_t>(status.st_size);
   facts.hostPath = std::move(hostPath);
   return facts;
 }

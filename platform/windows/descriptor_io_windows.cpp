@@ -71,6 +71,11 @@ DosError OpenToRead(const Resolution& found, int& fd) {
   return fd < 0 ? DosTooManyOpenFiles : DosOk;
 }
 
+DosError RequirePlainFile(int fd) {
+  // A directory is never open here (see OpenToRead): a file on a disk is a plain file.
+  return GetFileType(windows::HandleOf(fd)) == FILE_TYPE_DISK ? DosOk : DosAccessDenied;
+}
+
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = -1;
   const HANDLE handle =

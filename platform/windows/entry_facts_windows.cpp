@@ -23,6 +23,8 @@ EntryFacts FactsOf(HANDLE handle, bool symbolicLink, std::string hostPath) {
   const std::uint64_t pending =
       windows::PendingRemovals(information.dwVolumeSerialNumber, facts.file);
   facts.names = information.nNumberOfLinks > pending ? information.nNumberOfLinks - pending : 1;
+  facts.size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   facts.hostPath = std::move(hostPath);
   return facts;
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "areas/fidoconfig.h"
+#include "platform/dos_error.h"
+
+// The file areas as a run finds them on disk, and the files in them: an area by its tag, a
+// file by the name a record gives it, its size and CRC. Nothing in an area is ever created,
+// changed or locked: the areas are only read.
+//
+// Reading them, for any caller (the check of the bases, the reading of archives):
+//   const auto read = areas::ReadAreaConfiguration(name);  // areas/host_config_source.h
+//   areas::AreaFiles files(std::get<areas::AreaConfig>(read));
+//   if (const areas::Area* area = files.Find(tag); area && area->Kind() == AreaKind::Files) {
+//     const areas::FoundFile found = areas::FindAreaFile(*area, name);
+//     if (found.Found()) facts = areas::ReadFileFacts(found.hostPath, buffer);
+//   }
+
+namespace areas {
+
+enum class AreaKind {
+  Files,             // its directory is there
+  Passthrough,       // it keeps no files
+  DirectoryMissing,  // its directory is not there (or is no directory)
+};
+
+// One configured area, its directory looked at once.
+class Area {
+ public:
+  Area(FileArea defined, std::size_t index, AreaKind kind);
+  const FileArea& Defined() const { return defined_; }
+  // Its place in the configuration (0 for the first area), for a caller's own tables.
+  std::size_t Index() const { return index_; }
+  AreaKind Kind() const { return kind_; }
+  // The directory as a DOS name ending in a separator, to which a file's name is added.
+  const std::string& Directory() const { return directory_; }
+
+ private:
+  FileArea defined_;
+  std::size_t index_;
+  AreaKind kind_;
+  std::string directory_;
+};
+
+class AreaFiles {
+ public:
+  // Looks at every area's directory once.
+  explicit AreaFiles(const AreaConfig& config);
+  AreaFiles(const AreaFiles&) = delete;
+  AreaFiles& operator=(const AreaFiles&) = delete;
+
+  // The area whose tag is tag in any letter case; null when none is configured.
+  const Area* Find(std::string_view tag) const;
+  std::size_t Count() const { return areas_.size(); }
+  const Area& At(std::size_t index) const { return areas_[index]; }
+
+ private:
+  std::vector<Area> areas_;
+  std::map<std::string, std::size_t> byTag_;  // the tags upper-cased
+};
+
+// A file that a record names, looked for in its area.
+struct FoundFile {
+  enum class What {
+    Missing,     // no entry of that name (nor a name that could be one: "../x", "a/b")
+    Regular,     // a plain file, or a symbolic link, read through (to a plain file, or refused)
+    NotRegular,  // a directory, device, FIFO or socket where the file should be
+  };
+  What what = What::Missing;
+  std::string hostPath;    // the entry found, by the program's name rules
+  std::string entryName;   // its name as on disk
+  std::uint64_t size = 0;  // a plain file's size when it was looked at
+  bool symbolicLink = false;
+  bool Found() const { return what != What::Missing; }
+};
+
+// Looks for name in area's directory by the program's name rules: the exact case first, then
+// any case. A name holding a separator, or "." or "..", names no file of the area.
+FoundFile FindAreaFile(const Area& area, std::string_view name);
+
+// The size and CRC-32 of a file, read to its end once.
+struct FileFacts {
+  platform::DosError error = platform::DosOk;  // why it could not be read whole
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+};
+
+// Reads the plain file hostPath from start to end through buffer (its size is the piece read
+// at once), giving its facts as read; each piece read is added to bytesRead as it comes (for
+// a display of progress; may be null).
+FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
+                        void (*bytesRead)(void* context, std::size_t count) = nullptr,
+                        void* context = nullptr);
+
+// The plain files of area's directory as its sweep reads them: names as on disk in byte
+// order, names beginning with a dot and the tosser's FILES.BBS (any case) left out, and
+// every entry that is not a plain file (a symbolic link among them) passed over.
+std::vector<FoundFile> ListAreaFiles(const Area& area);
+
+}  // namespace areas

@@ -1,0 +1,206 @@
+#include "checker/area_check.h"
+
+#include <array>
+#include <utility>
+
+#include "checker/check_log.h"
+#include "platform/ascii_case.h"
+#include "platform/dos_error.h"
+#include "text/strings.h"
+#include "text/text_file.h"
+
+namespace checker {
+
+namespace {
+
+constexpr std::string_view SessionMark = "------";
+constexpr std::uint16_t FirstVersionWithCrc = 5;
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = platform::UpperAscii(c);
+  return upper;
+}
+
+// The fault of a file that cannot be read, with its DOS reason as the text unit words it. The
+// messages are made once, so that a finding can point at its own.
+const char* UnreadableMessage(platform::DosError error) {
+  static const std::array<std::string, 256> messages = [] {
+    std::array<std::string, 256> made;
+    for (std::size_t number = 0; number < made.size(); ++number) {
+      made[number] = "Can't read file: ";
+      made[number].append(text::IoErrorText(static_cast<platform::DosError>(number)).View());
+    }
+    return made;
+  }();
+  const auto number = static_cast<std::size_t>(error);
+  return messages[number < messages.size() ? number : std::size_t{platform::DosReadFault}].c_str();
+}
+
+// The file name of a file line as written in the base: the split's field 1 with its letters
+// as they stand, without the quotes of a quoted name.
+std::string RecordedName(const text::FieldSplit& asWritten) {
+  std::string_view name = asWritten.Fields(1).View();
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  return std::string(name);
+}
+
+}  // namespace
+
+Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& outcome,
+                       const RecordContext& context) {
+  Findings found;
+  switch (outcome.area) {
+    case AreaFileOutcome::Area::NotConfigured:
+      if (outcome.firstInBase) found.Add("Area not configured", 0);
+      return found;
+    case AreaFileOutcome::Area::DirectoryMissing:
+      if (outcome.firstInBase) found.Add("Area directory not found", 0);
+      return found;
+    case AreaFileOutcome::Area::Passthrough:
+      return found;
+    case AreaFileOutcome::Area::Files:
+      break;
+  }
+  switch (outcome.file) {
+    case areas::FoundFile::What::Missing:
+      found.Add("File not found in area", 1);
+      return found;
+    case areas::FoundFile::What::NotRegular:
+      found.Add(UnreadableMessage(platform::DosAccessDenied), 1);
+      return found;
+    case areas::FoundFile::What::Regular:
+      break;
+  }
+  if (outcome.facts.error != platform::DosOk) {
+    found.Add(UnreadableMessage(outcome.facts.error), 1);
+    return found;
+  }
+  // -1 and -2 stand for a size the writer did not know; a size that is no number is a fault
+  // of the line already.
+  std::int32_t size = 0;
+  if (text::TextToLong(split.Fields(3).View(), size) && size >= 0 &&
+      static_cast<std::uint64_t>(size) != outcome.facts.size) {
+    found.Add("File size differs", 3);
+  }
+  // Before writer version 5 a base holds no CRC.
+  const text::FieldText crc = split.Fields(6);
+  if (context.writerVersion >= FirstVersionWithCrc && IsValidCrc(crc.View())) {
+    std::string hex = "$";
+    hex.append(crc.View());
+    std::int32_t value = 0;
+    if (text::TextToLong(hex, value) && static_cast<std::uint32_t>(value) != outcome.facts.crc) {
+      found.Add("File CRC differs", 6);
+    }
+  }
+  return found;
+}
+
+AreaCheckRun::AreaCheckRun(const areas::AreaConfig& config, unsigned workers)
+    : areas_(config), hashing_(workers), named_(areas_.Count(), false), recorded_(areas_.Count()) {}
+
+void AreaCheckRun::Announce(std::string_view baseName) {
+  {
+    std::lock_guard hold(lock_);
+    if (!announced_.emplace(baseName).second) return;
+  }
+  // Read as the check reads it; a base that cannot be read here is the check's to report.
+  text::TextFile base;
+  if (base.ReopenForReading(baseName) != platform::DosOk) return;
+  text::SplitRules rules;
+  rules.SetKeepQuotes(true);
+  text::Text line;
+  for (;;) {
+    const text::LineRead got = text::NextLineOrFailure(base, line, text::Comments::Skipped);
+    if (got == text::LineRead::End || got == text::LineRead::Failed) break;
+    if (line.Empty()) continue;
+    const text::FieldSplit split = text::SplitFields(line, text::LetterCase::AsItStands, rules);
+    if (split.LastFieldIndex() < 0 || split.Fields(0) == SessionMark) continue;
+    const areas::Area* area = areas_.Find(split.Fields(0).View());
+    if (area == nullptr || area->Kind() != areas::AreaKind::Files) continue;
+    const areas::FoundFile file = areas::FindAreaFile(*area, RecordedName(split));
+    if (file.what == areas::FoundFile::What::Regular) hashing_.Ask(file);
+  }
+  base.Discard();
+}
+
+void AreaCheckRun::Note(const areas::Area& area, std::string_view entryName) {
+  std::lock_guard hold(lock_);
+  named_[area.Index()] = true;
+  if (!entryName.empty()) recorded_[area.Index()].emplace(entryName);
+}
+
+std::vector<std::string> AreaCheckRun::UnrecordedEntries() const {
+  std::vector<std::string> entries;
+  for (std::size_t index = 0; index < areas_.Count(); ++index) {
+    {
+      std::lock_guard hold(lock_);
+      if (!named_[index]) continue;
+    }
+    const areas::Area& area = areas_.At(index);
+    for (const areas::FoundFile& file : areas::ListAreaFiles(area)) {
+      std::lock_guard hold(lock_);
+      if (recorded_[index].count(file.entryName) == 0) {
+        entries.push_back(UnrecordedFileEntry(area.Directory() + file.entryName));
+      }
+    }
+  }
+  return entries;
+}
+
+std::string UnrecordedFileEntry(std::string_view path) {
+  std::string entry = "File not in any base  #File: ";
+  entry.append(path).append("\r\n\r\n");
+  return entry;
+}
+
+std::string UnrecordedFilesLine(std::size_t count) {
+  std::string line = std::to_string(count);
+  line.append(count == 1 ? " file in the areas is in no base; see "
+                         : " files in the areas are in no base; see ");
+  return line.append(CheckLogName);
+}
+
+BaseAreaCheck::BaseAreaCheck(AreaCheckRun& run, std::string_view baseName)
+    : run_(run), directoriesReported_(run.Areas().Count(), false) {
+  rules_.SetKeepQuotes(true);
+  run_.Announce(baseName);
+}
+
+Findings BaseAreaCheck::CheckLine(const text::Text& line, const text::FieldSplit& split,
+                                  const RecordContext& context, void (*whileWaiting)(void*),
+                                  void* waitContext) {
+  AreaFileOutcome outcome;
+  const areas::Area* area = run_.Areas().Find(split.Fields(0).View());
+  if (area == nullptr) {
+    outcome.area = AreaFileOutcome::Area::NotConfigured;
+    outcome.firstInBase = tagsReported_.insert(Upper(split.Fields(0).View())).second;
+    return CheckAreaFile(split, outcome, context);
+  }
+  switch (area->Kind()) {
+    case areas::AreaKind::Passthrough:
+      outcome.area = AreaFileOutcome::Area::Passthrough;
+      return CheckAreaFile(split, outcome, context);
+    case areas::AreaKind::DirectoryMissing:
+      run_.Note(*area, {});
+      outcome.area = AreaFileOutcome::Area::DirectoryMissing;
+      outcome.firstInBase = !directoriesReported_[area->Index()];
+      directoriesReported_[area->Index()] = true;
+      return CheckAreaFile(split, outcome, context);
+    case areas::AreaKind::Files:
+      break;
+  }
+  outcome.area = AreaFileOutcome::Area::Files;
+  const text::FieldSplit asWritten = text::SplitFields(line, text::LetterCase::AsItStands, rules_);
+  const areas::FoundFile file = areas::FindAreaFile(*area, RecordedName(asWritten));
+  run_.Note(*area, file.entryName);
+  outcome.file = file.what;
+  if (file.what == areas::FoundFile::What::Regular) {
+    outcome.facts = run_.Hashing().Facts(file, whileWaiting, waitContext);
+  }
+  return CheckAreaFile(split, outcome, context);
+}
+
+}  // namespace checker
