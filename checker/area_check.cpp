@@ -98,8 +98,13 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
   return found;
 }
 
-AreaCheckRun::AreaCheckRun(const areas::AreaConfig& config, unsigned workers)
-    : areas_(config), hashing_(workers), named_(areas_.Count(), false), recorded_(areas_.Count()) {}
+AreaCheckRun::AreaCheckRun(const areas::AreaConfig& config, unsigned workers,
+                           const platform::TypedSpelling& baseSpelling)
+    : areas_(config),
+      hashing_(workers),
+      baseSpelling_(baseSpelling),
+      named_(areas_.Count(), false),
+      recorded_(areas_.Count()) {}
 
 void AreaCheckRun::Announce(std::string_view baseName) {
   {
@@ -108,7 +113,7 @@ void AreaCheckRun::Announce(std::string_view baseName) {
   }
   // Read as the check reads it; a base that cannot be read here is the check's to report.
   text::TextFile base;
-  if (base.ReopenForReading(baseName) != platform::DosOk) return;
+  if (base.ReopenForReading(baseName, baseSpelling_) != platform::DosOk) return;
   text::SplitRules rules;
   rules.SetKeepQuotes(true);
   text::Text line;

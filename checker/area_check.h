@@ -12,6 +12,7 @@
 #include "areas/area_files.h"
 #include "areas/file_hashing.h"
 #include "checker/record_checks.h"
+#include "platform/dos_name.h"
 #include "text/fields.h"
 #include "text/text.h"
 
@@ -48,7 +49,10 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
 // recorded. Every check of a base file uses it, on whatever thread.
 class AreaCheckRun {
  public:
-  AreaCheckRun(const areas::AreaConfig& config, unsigned workers);
+  // The base files are opened by their names handed to the host in baseSpelling (the run's
+  // typed spelling of BasePath).
+  AreaCheckRun(const areas::AreaConfig& config, unsigned workers,
+               const platform::TypedSpelling& baseSpelling);
 
   const areas::AreaFiles& Areas() const { return areas_; }
   areas::FileHashing& Hashing() { return hashing_; }
@@ -67,6 +71,7 @@ class AreaCheckRun {
  private:
   areas::AreaFiles areas_;
   areas::FileHashing hashing_;
+  platform::TypedSpelling baseSpelling_;
   mutable std::mutex lock_;
   std::set<std::string> announced_;
   std::vector<bool> named_;                      // by area index

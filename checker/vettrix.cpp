@@ -39,7 +39,8 @@ constexpr int StrictNoBaseFile = 11;
 // The file areas of --files: the configuration that --areas names, else FIDOCONFIG; read and
 // started, or with one line on the console saying why not (the run then ends with
 // RefusedCommandLine, nothing checked). Each line the reader passed over is shown first.
-std::unique_ptr<AreaCheckRun> StartAreaCheck(const std::vector<std::string>& longOptions) {
+std::unique_ptr<AreaCheckRun> StartAreaCheck(const std::vector<std::string>& longOptions,
+                                             const RunSettings& settings) {
   std::string name;
   if (const text::GivenOption given = text::FindLongOption(longOptions, "--areas"); given.value) {
     name = std::string(*given.value);
@@ -60,7 +61,7 @@ std::unique_ptr<AreaCheckRun> StartAreaCheck(const std::vector<std::string>& lon
   for (const std::string& warning : config.warnings) {
     platform::console::WriteLine("vettrix: " + warning);
   }
-  return std::make_unique<AreaCheckRun>(config, areas::HashingWorkers());
+  return std::make_unique<AreaCheckRun>(config, areas::HashingWorkers(), settings.BasePathAsTyped);
 }
 
 // The sweep of /A --files: an entry for each file of the areas named that no base records,
@@ -108,7 +109,7 @@ int RunVettrix(int argc, char** argv) {
   }
   std::unique_ptr<AreaCheckRun> areaCheck;
   if (text::HasLongOption(commandLine.longOptions, "--files")) {
-    areaCheck = StartAreaCheck(commandLine.longOptions);
+    areaCheck = StartAreaCheck(commandLine.longOptions, settings);
     if (!areaCheck) return text::RefusedCommandLine;
   }
   CheckLog log;
