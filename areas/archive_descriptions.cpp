@@ -1,0 +1,20 @@
+#include "areas/archive_descriptions.h"
+
+#include "areas/archive_member.h"
+#include "platform/byte_file.h"
+
+namespace areas {
+
+std::optional<std::string> ArchiveDescriptions::MemberText(std::string_view areaTag,
+                                                           std::string_view fileName) {
+  const std::optional<std::string> name = areas_.FileToDescribe(areaTag, fileName);
+  if (!name) return std::nullopt;
+  platform::ByteFile file;
+  // A file that cannot be read gives no description, as a damaged one does: the line gets
+  // the fixed text, and the check of the base goes on.
+  if (file.Open(*name) != platform::DosOk) return std::nullopt;
+  ArchiveInFile bytes(file);
+  return ReadDescriptionMember(bytes);
+}
+
+}  // namespace areas
