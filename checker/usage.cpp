@@ -1,5 +1,6 @@
 #include "checker/usage.h"
 
+#include "checker/describe_option.h"
 #include "platform/console.h"
 #include "text/build_tools.h"
 
@@ -23,13 +24,22 @@ void ShowUsage() {
   for (std::string_view line : UsageLines) platform::console::WriteLine(line);
 }
 
-const std::array<text::LongOption, 5> LongOptions = {{
+namespace {
+
+constexpr text::LongOption KnownLongOptions[] = {
     {"--help", "show this text"},
     {"--version", "show the version and the tools it was built with"},
     {"--strict", "exit code 10 on faults, 11 when no base file is found"},
     {"--quiet", "show only bases with faults or leftovers, and errors"},
     text::WaitOption,
-}};
+#if KV_READS_ARCHIVES
+    DescribeOption,
+#endif
+};
+
+}  // namespace
+
+const std::span<const text::LongOption> LongOptions = KnownLongOptions;
 
 std::array<std::string, 2> VersionLines() {
   return {"vettrix " + std::string(text::ReleaseNumber()), text::DevelopmentKitText()};

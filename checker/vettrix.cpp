@@ -8,6 +8,7 @@
 #include "checker/base_lock.h"
 #include "checker/build_info.h"
 #include "checker/command_line.h"
+#include "checker/describe_option.h"
 #include "checker/info_screen.h"
 #include "checker/options.h"
 #include "checker/scan.h"
@@ -34,6 +35,9 @@ constexpr int StrictNoBaseFile = 11;
 int RunVettrix(int argc, char** argv) {
   // The console has been started by RunProgram.
   text::SplitCommandLine commandLine = text::TakeLongOptions(argc, argv);
+  if (const std::optional<int> refused = RefuseDescribeWithoutArchives(commandLine.longOptions)) {
+    return *refused;
+  }
   const std::array<std::string, 2> versionLines = VersionLines();
   if (const std::optional<int> decided = text::DecideLongOptionsFirst(
           "vettrix", commandLine.longOptions, LongOptions, UsageLines, versionLines)) {
@@ -42,6 +46,13 @@ int RunVettrix(int argc, char** argv) {
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
   const CommandLine arguments(commandLine.Count(), commandLine.Argv());
+  const bool describe = text::HasLongOption(commandLine.longOptions, DescribeOption.name);
+  if (const std::optional<std::string> refused =
+          DescribeRefusal(describe, arguments.SwitchPresent("/F"),
+                          describe && AreasConfigured(commandLine.longOptions))) {
+    platform::console::WriteLine(*refused);
+    return text::RefusedCommandLine;
+  }
   RunSettings settings;
   settings.StartDate = calendar::RecordStartDate();
   settings.Quiet = text::HasLongOption(commandLine.longOptions, "--quiet");

@@ -83,6 +83,10 @@ const std::string VettrixHelp =
     "        --strict         - exit code 10 on faults, 11 when no base file is found\n"
     "        --quiet          - show only bases with faults or leftovers, and errors\n"
     "        --wait[=SECONDS] - wait for another run to free the base directory\n";
+// The build that reads archives (not Windows') lists --describe as well.
+const std::string VettrixHelpWithArchives =
+    VettrixHelp +
+    "        --describe       - with /F: fill empty descriptions from the files' FILE_ID.DIZ\n";
 const std::string MshHelp =
     "Usage: \n"
     "\n"
@@ -140,7 +144,8 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
       EXPECT_EQ(screen.front(), (c.program == vettrix ? "vettrix 2.10" : "msh 2.10"));
     } else {
       // No window clear, no banner: the text alone.
-      EXPECT_EQ(run.output, c.shown);
+      const bool vettrixHelp = c.shown == VettrixHelp && !e2e::OnWindows();
+      EXPECT_EQ(run.output, vettrixHelp ? VettrixHelpWithArchives : c.shown);
     }
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(e2e::ListDirectory(dir.path()).empty());
