@@ -23,6 +23,9 @@ const Target Targets[] = {
     {"line_reader", fuzz::LineReader},       {"field_splitter", fuzz::FieldSplitter},
     {"number_readers", fuzz::NumberReaders}, {"pictures", fuzz::Pictures},
     {"record_check", fuzz::RecordCheck},
+#if KV_READS_ARCHIVES
+    {"description_member", fuzz::DescriptionMember},
+#endif
 };
 
 TEST(FuzzRegressions, KeptInputsPass) {
