@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/byte_file.h"
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
@@ -266,6 +268,13 @@ TEST(HostContract, AByteFileIsReadFromAnyPlaceAndItsNameFoundAsEveryName) {
   EXPECT_EQ(file.Open(DosName(dir, "bases\\05_1999.kvb")), DosFileNotFound);
   EXPECT_EQ(file.Open(DosName(dir, "none\\05_1999.kvb")), DosPathNotFound);
   EXPECT_EQ(file.Open(DosName(dir, "bases\\old")), DosAccessDenied);
+}
+
+TEST(HostContract, AnEnvironmentVariableIsItsValueOrNothing) {
+  const std::optional<std::string> path = EnvironmentVariable("PATH");
+  ASSERT_TRUE(path.has_value());
+  EXPECT_FALSE(path->empty());
+  EXPECT_EQ(EnvironmentVariable("KV_NO_SUCH_VARIABLE_SET_ANYWHERE"), std::nullopt);
 }
 
 }  // namespace
