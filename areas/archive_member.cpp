@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "platform/ascii_case.h"
 
@@ -16,45 +17,38 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// Each gives ARCHIVE_OK when libarchive reads the format or filter itself; a filter that
-// answers ARCHIVE_WARN would start an external program, and is not wanted.
+// Each gives ARCHIVE_OK when libarchive reads the format or filter itself.
 using SupportCall = int (*)(struct archive*);
 constexpr std::array<SupportCall, 7> kFormats = {
     archive_read_support_format_zip,  archive_read_support_format_rar,
     archive_read_support_format_rar5, archive_read_support_format_7zip,
     archive_read_support_format_lha,  archive_read_support_format_cab,
     archive_read_support_format_tar};
-constexpr std::array<SupportCall, 3> kFilters = {archive_read_support_filter_gzip,
-                                                 archive_read_support_filter_bzip2,
-                                                 archive_read_support_filter_xz};
+constexpr std::array<FilterSupport, 3> kFilters = {archive_read_support_filter_gzip,
+                                                   archive_read_support_filter_bzip2,
+                                                   archive_read_support_filter_xz};
 
 struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
 using ArchiveReader = std::unique_ptr<struct archive, ArchiveFree>;
 
-// A reader of the formats and of those filters that answer ARCHIVE_OK. A call that answers
-// otherwise has registered what it registers all the same: the reader is made again without it.
-ArchiveReader NewReader() {
-  std::array<bool, kFilters.size()> wanted;
-  wanted.fill(true);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+// A reader of the formats and of those filters whose call answers ARCHIVE_OK. A call that
+// answers otherwise has registered its filter all the same: the reader is made again without.
+ArchiveReader NewReader(std::span<const FilterSupport> filters) {
+  std::vector<FilterSupport> wanted(filters.begin(), filters.end());
+  for (;;) {
     ArchiveReader reader(archive_read_new());
     if (!reader) return reader;
-    bool allTaken = true;
     for (SupportCall format : kFormats) {
       if (format(reader.get()) != ARCHIVE_OK) return nullptr;
     }
-    for (std::size_t i = 0; i < kFilters.size(); ++i) {
-      if (!wanted[i]) continue;
-      if (kFilters[i](reader.get()) != ARCHIVE_OK) {
-        wanted[i] = false;
-        allTaken = false;
-      }
-    }
-    if (allTaken) return reader;
+    const auto refused = std::find_if(wanted.begin(), wanted.end(), [&](FilterSupport filter) {
+      return filter(reader.get()) != ARCHIVE_OK;
+    });
+    if (refused == wanted.end()) return reader;
+    wanted.erase(refused);
   }
-  return nullptr;
 }
 
 // libarchive's callbacks over the caller's bytes.
@@ -166,7 +160,12 @@ std::int64_t ArchiveInFile::Seek(std::int64_t offset, platform::SeekFrom from) {
 }
 
 std::optional<std::string> ReadDescriptionMember(ArchiveBytes& archive) {
-  ArchiveReader reader = NewReader();
+  return ReadDescriptionMemberWith(archive, kFilters);
+}
+
+std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
+                                                     std::span<const FilterSupport> filters) {
+  ArchiveReader reader = NewReader(filters);
   if (!reader) return std::nullopt;
   Source source{archive};
   if (archive_read_set_read_callback(reader.get(), ReadCallback) != ARCHIVE_OK ||

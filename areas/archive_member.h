@@ -3,10 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/byte_file.h"
+
+struct archive;
 
 // The description member of an archive (FILE_ID.DIZ, else DESC.SDI), read through libarchive
 // from bytes that its caller reads: libarchive opens no file of its own, and nothing of the
@@ -63,5 +66,12 @@ constexpr std::int64_t MostBytesPassedOver = 64 * 1024 * 1024;
 // 7-Zip, LHA/LZH, CAB and tar, plain or packed by gzip, bzip2 or xz where libarchive reads
 // them itself (a filter that would start an external program is left out).
 std::optional<std::string> ReadDescriptionMember(ArchiveBytes& archive);
+
+// The support call of a libarchive filter (archive_read_support_filter_gzip, say).
+using FilterSupport = int (*)(struct archive*);
+// ReadDescriptionMember with these filters in place of gzip, bzip2 and xz: a filter whose call
+// answers other than ARCHIVE_OK (ARCHIVE_WARN: it would start an external program) is left out.
+std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
+                                                     std::span<const FilterSupport> filters);
 
 }  // namespace areas

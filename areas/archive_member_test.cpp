@@ -1,5 +1,6 @@
 #include "areas/archive_member.h"
 
+#include <archive.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,6 +77,8 @@ TEST(ArchiveMember, FileIdDizInAnyCaseComesBeforeDescSdiAndNeitherIsNothing) {
       {"ln -s tool.exe FILE_ID.DIZ && zip -q -y x.zip FILE_ID.DIZ", std::nullopt},
       {"bsdtar -cf x.zip -s '|^|../|' file_id.diz", std::nullopt},
       {"bsdtar -P -cf x.zip -s '|^|/|' file_id.diz", std::nullopt},
+      // Encrypted: no passphrase is asked for.
+      {"zip -q -P secret x.zip File_Id.Diz", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -162,6 +165,26 @@ TEST(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
   // 10,000 files, before them their directory: 10,001 members with the directory passed over.
   EXPECT_EQ(MemberOfFile(dir, "within.tar"), "Best tool");
   EXPECT_EQ(MemberOfFile(dir, "beyond.tar"), std::nullopt);
+}
+
+// gzip as a build of libarchive without zlib gives it: by an external program.
+int GzipByProgram(struct archive* reader) {
+  archive_read_support_filter_gzip(reader);
+  return ARCHIVE_WARN;
+}
+
+TEST(ArchiveMember, AFilterThatWouldStartAProgramIsNotUsed) {
+  SKIP_WITHOUT_ARCHIVERS();
+  TempDir dir;
+  WriteFile(dir / "FILE_ID.DIZ", Diz);
+  RunIn(dir, "bsdtar -czf a.tgz FILE_ID.DIZ && bsdtar -cJf a.txz FILE_ID.DIZ");
+  const FilterSupport filters[] = {GzipByProgram, archive_read_support_filter_xz};
+  const std::string tgz = ReadFile(dir / "a.tgz");
+  const std::string txz = ReadFile(dir / "a.txz");
+  ArchiveInMemory gzipped(tgz);
+  ArchiveInMemory xzipped(txz);
+  EXPECT_EQ(ReadDescriptionMemberWith(gzipped, filters), std::nullopt);
+  EXPECT_EQ(ReadDescriptionMemberWith(xzipped, filters), Diz);
 }
 
 TEST(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {
