@@ -162,7 +162,7 @@ TEST(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
         "mkdir m && cd m && seq -w 1 10000 | xargs touch && cd .. && "
         "bsdtar -cf within.tar m/0* m/1* FILE_ID.DIZ && touch m/x && "
         "bsdtar -cf beyond.tar m FILE_ID.DIZ");
-  // 10,000 files, before them their directory: 10,001 members with the directory passed over.
+  // 10,000 members passed over, then the description; and the directory with 10,001 files.
   EXPECT_EQ(MemberOfFile(dir, "within.tar"), "Best tool");
   EXPECT_EQ(MemberOfFile(dir, "beyond.tar"), std::nullopt);
 }
