@@ -4,7 +4,7 @@
 
 #include "areas/crc32.h"
 #include "platform/ascii_case.h"
-#include "platform/byte_reader.h"
+#include "platform/byte_file.h"
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
 #include "platform/entry_facts.h"
@@ -101,20 +101,28 @@ FoundFile FindAreaFile(const Area& area, std::string_view name) {
   return FoundAt(area.Directory() + std::string(name));
 }
 
+std::string_view NameAsRecorded(std::string_view field) {
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+    field = field.substr(1, field.size() - 2);
+  }
+  return field;
+}
+
 FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
                         void (*bytesRead)(void* context, std::size_t count), void* context) {
   FileFacts facts;
-  platform::ByteReader reader;
-  if ((facts.error = reader.Open(hostPath)) != platform::DosOk) return facts;
+  platform::ByteFile file;
+  if ((facts.error = file.Open(hostPath)) != platform::DosOk) return facts;
   for (;;) {
-    std::size_t got = 0;
-    if ((facts.error = reader.Read(buffer, got)) != platform::DosOk) return facts;
+    const long long got = file.Read(buffer.data(), buffer.size(), facts.error);
+    if (got < 0) return facts;
     if (got == 0) break;
-    facts.crc = Crc32(facts.crc, buffer.first(got));
-    facts.size += got;
-    if (bytesRead != nullptr) bytesRead(context, got);
+    const auto count = static_cast<std::size_t>(got);
+    facts.crc = Crc32(facts.crc, buffer.first(count));
+    facts.size += count;
+    if (bytesRead != nullptr) bytesRead(context, count);
   }
-  facts.error = reader.Close();
+  facts.error = file.Close();
   return facts;
 }
 

@@ -81,6 +81,10 @@ struct FoundFile {
   bool Found() const { return what != What::Missing; }
 };
 
+// The name of a file as a base line records it in field 1: without the quotes that may stand
+// around it.
+std::string_view NameAsRecorded(std::string_view field);
+
 // Looks for name in area's directory by the program's name rules: the exact case first, then
 // any case. A name holding a separator, or "." or "..", names no file of the area.
 FoundFile FindAreaFile(const Area& area, std::string_view name);

@@ -369,6 +369,11 @@ class Reader {
     area.tag = words[0];
     area.passthrough = platform::EqualIgnoringCase(words[1], "passthrough");
     if (!area.passthrough) area.path = words[1];
+    // Of the options after the path only -nodiz concerns us: the ticker takes no description
+    // from the area's archives, and neither does a repair.
+    for (std::size_t k = 2; k < words.size(); ++k) {
+      if (platform::EqualIgnoringCase(words[k], "-nodiz")) area.noDiz = true;
+    }
     area.file = file;
     area.line = line;
     config_.areas.push_back(std::move(area));

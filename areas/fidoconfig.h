@@ -25,6 +25,7 @@ struct FileArea {
   bool passthrough = false;  // the path was "passthrough": the area keeps no files
   std::string file;          // where it was defined
   int line = 0;
+  bool noDiz = false;  // the option -nodiz: no description is read from its archives
 };
 
 struct AreaConfig {

@@ -30,12 +30,14 @@ class MemorySource : public ConfigSource {
   }
 };
 
-// The areas read, as "tag=path" ("tag=passthrough"), joined by ";".
+// The areas read, as "tag=path" ("tag=passthrough"; " -nodiz" after an area with that
+// option), joined by ";".
 std::string AreasOf(const AreaConfig& config) {
   std::string listed;
   for (const FileArea& area : config.areas) {
     if (!listed.empty()) listed += ";";
     listed += area.tag + "=" + (area.passthrough ? std::string("passthrough") : area.path);
+    if (area.noDiz) listed += " -nodiz";
   }
   return listed;
 }
@@ -62,6 +64,9 @@ const ReadCase kReadCases[] = {
     {"passthrough in any case", "FileArea PASS PassThrough 2:5020/1\n", "PASS=passthrough"},
     {"options and links after the path", "FileArea A /srv/a 2:5020/1 -sendorig 2:5020/2\n",
      "A=/srv/a"},
+    {"-nodiz in any case among the options",
+     "FileArea A /srv/a 2:5020/1 -NoDiz 2:5020/2\nFileArea B /srv/b -sendorig\n",
+     "A=/srv/a -nodiz;B=/srv/b"},
     {"a quoted path", "FileArea A \"/srv/my files\"\n", "A=/srv/my files"},
     {"other keywords passed over", "Address 2:5020/1\nEchoArea X /x\nFileArea A /a\n", "A=/a"},
     {"CR LF line ends", "FileArea A /a\r\nFileArea B /b\r\n", "A=/a;B=/b"},

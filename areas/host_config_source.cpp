@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/byte_reader.h"
+#include "platform/byte_file.h"
 #include "platform/dos_name.h"
 #include "platform/environment.h"
 
@@ -19,22 +19,22 @@ class HostConfigSource : public ConfigSource {
  public:
   platform::DosError Read(const std::string& name, std::string& bytes,
                           std::string& identity) override {
-    platform::ByteReader reader;
-    if (const platform::DosError opened = reader.Open(name); opened != platform::DosOk) {
+    platform::ByteFile file;
+    if (const platform::DosError opened = file.Open(name); opened != platform::DosOk) {
       return opened;
     }
     std::array<char, 64 * 1024> piece;
     for (;;) {
-      std::size_t got = 0;
-      if (const platform::DosError read = reader.Read(piece, got); read != platform::DosOk) {
-        return read;
-      }
+      platform::DosError error = platform::DosOk;
+      const long long got = file.Read(piece.data(), piece.size(), error);
+      if (got < 0) return error;
       if (got == 0) break;
-      if (bytes.size() + got > kMostConfigBytes) return platform::DosInvalidFormat;
-      bytes.append(piece.data(), got);
+      const auto count = static_cast<std::size_t>(got);
+      if (bytes.size() + count > kMostConfigBytes) return platform::DosInvalidFormat;
+      bytes.append(piece.data(), count);
     }
     identity = platform::HostPath(name);
-    return reader.Close();
+    return file.Close();
   }
 
   std::optional<std::string> Environment(const std::string& name) override {

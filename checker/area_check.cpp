@@ -40,11 +40,7 @@ const char* UnreadableMessage(platform::DosError error) {
 // The file name of a file line as written in the base: the split's field 1 with its letters
 // as they stand, without the quotes of a quoted name.
 std::string RecordedName(const text::FieldSplit& asWritten) {
-  std::string_view name = asWritten.Fields(1).View();
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-    name = name.substr(1, name.size() - 2);
-  }
-  return std::string(name);
+  return std::string(areas::NameAsRecorded(asWritten.Fields(1).View()));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "areas/description_text.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/entry_facts.h"
@@ -15,6 +17,7 @@ namespace checker {
 namespace {
 
 constexpr std::string_view EmptyQuotes = "\"\"";
+constexpr std::string_view SessionMark = "------";
 
 }  // namespace
 
@@ -35,7 +38,65 @@ text::Text ChangeExtension(std::string_view name, std::string_view extension) {
   return text::Text(ChangeExtensionWhole(name, extension));
 }
 
+NullDescriptionFilter::NullDescriptionFilter(std::string replacement,
+                                             areas::DescriptionSource* descriptions)
+    : replacement_(std::move(replacement)),
+      descriptions_(descriptions),
+      holding_(descriptions != nullptr) {
+  rules_.SetKeepQuotes(true);
+}
+
 void NullDescriptionFilter::Piece(std::string_view bytes, std::string& out) {
+  if (holding_) {
+    if (held_.size() + bytes.size() <= text::MaxTextLength) {
+      held_.append(bytes);
+      return;
+    }
+    // Longer than the line the checker reads: no description could keep it within that.
+    holding_ = false;
+    const std::string held = std::move(held_);
+    held_.clear();
+    PieceAsItComes(held, out);
+  }
+  PieceAsItComes(bytes, out);
+}
+
+bool NullDescriptionFilter::AreTheDescription(std::string_view line, std::size_t at) const {
+  // Field 2 starts at at when what comes before is fields 0 and 1 and a delimiter, no quoted
+  // part left open; it is the empty quotes alone when a delimiter or the end follows them.
+  const std::string_view before = line.substr(0, at);
+  if (before.empty() || !rules_.IsDelimiter(before.back())) return false;
+  if (std::count(before.begin(), before.end(), '"') % 2 != 0) return false;
+  const std::size_t after = at + EmptyQuotes.size();
+  if (after < line.size() && !rules_.IsDelimiter(line[after])) return false;
+  const text::FieldSplit fields = text::SplitFields(before, text::LetterCase::AsItStands, rules_);
+  return fields.LastFieldIndex() == 1 && fields.Fields(0) != SessionMark;
+}
+
+std::string NullDescriptionFilter::DescribedLine(std::string_view line) const {
+  if (line.front() == ';') return std::string(line);
+  const std::size_t at = line.find(EmptyQuotes);
+  if (at == std::string_view::npos) return std::string(line);
+  std::string repaired(line.substr(0, at));
+  std::string description;
+  if (AreTheDescription(line, at)) {
+    const text::FieldSplit fields = text::SplitFields(line, text::LetterCase::AsItStands, rules_);
+    if (const std::optional<std::string> member =
+            descriptions_->MemberText(fields.Fields(0), fields.Fields(1))) {
+      // The line grows by the description alone: its quotes are there already.
+      description = areas::DescriptionText(*member, text::MaxTextLength - line.size());
+    }
+  }
+  if (description.empty()) {
+    repaired.append(replacement_);
+  } else {
+    repaired.append(1, '"').append(description).append(1, '"');
+  }
+  repaired.append(line.substr(at + EmptyQuotes.size()));
+  return repaired;
+}
+
+void NullDescriptionFilter::PieceAsItComes(std::string_view bytes, std::string& out) {
   if (bytes.empty()) return;
   if (lineStart_) {
     lineStart_ = false;
@@ -74,6 +135,9 @@ void NullDescriptionFilter::EndOfLine(std::string& out) {
 }
 
 void NullDescriptionFilter::EndWithoutLineEnd(std::string& out) {
+  if (!held_.empty()) out.append(DescribedLine(held_));
+  held_.clear();
+  holding_ = descriptions_ != nullptr;
   if (heldQuote_) out.push_back('"');
   lineStart_ = true;
   passOn_ = false;
@@ -81,7 +145,8 @@ void NullDescriptionFilter::EndWithoutLineEnd(std::string& out) {
 }
 
 void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
-                       std::string_view nullDescText, platform::DirectoryHold hold) {
+                       std::string_view nullDescText, platform::DirectoryHold hold,
+                       areas::DescriptionSource* descriptions) {
   baseName_ = baseFileName;
   const std::string temporaryName = ChangeExtensionWhole(baseFileName, "kvx");
   temporaryName_ = temporaryName;
@@ -89,7 +154,7 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   std::string replacement(1, '"');
   replacement.append(nullDescText);
   replacement.push_back('"');
-  filter_ = NullDescriptionFilter(std::move(replacement));
+  filter_ = NullDescriptionFilter(std::move(replacement), descriptions);
   told_ = false;
   backupInTheWay_ = false;
   active_ = true;

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "areas/description_source.h"
 #include "platform/ending_signals.h"
 #include "platform/file_replacement.h"
 #include "platform/text_reader.h"
+#include "text/fields.h"
 #include "text/text.h"
 #include "text/text_file.h"
 
@@ -28,9 +30,16 @@ std::string ChangeExtensionWhole(std::string_view name, std::string_view extensi
 // line are replaced, unless the line is a comment (first character ";"), which goes over as it
 // is. What may still be the start of empty quotes (one quote at the end of a piece) is held
 // back until the next piece or the end of the line.
+//
+// With descriptions (--describe), a line that fits the 255 characters the checker reads is
+// held back whole until its end: where its first empty quotes are its description (field 2 of
+// a file line), they take the description that descriptions gives for its file (fields 0 and
+// 1 as written), made by areas::DescriptionText to fit the line's room, and the replacement
+// when that is empty. A longer line goes over in pieces, repaired as without descriptions.
 class NullDescriptionFilter {
  public:
-  explicit NullDescriptionFilter(std::string replacement) : replacement_(std::move(replacement)) {}
+  explicit NullDescriptionFilter(std::string replacement,
+                                 areas::DescriptionSource* descriptions = nullptr);
   // Appends to out what bytes, the next piece of the line, give.
   void Piece(std::string_view bytes, std::string& out);
   // Appends what was held back, then CR LF; the next piece starts a new line.
@@ -38,10 +47,20 @@ class NullDescriptionFilter {
   // Appends what was held back, for a last line that ends without a line end.
   void EndWithoutLineEnd(std::string& out);
   // No byte of the line under way has come yet.
-  bool AtLineStart() const { return lineStart_; }
+  bool AtLineStart() const { return lineStart_ && held_.empty(); }
 
  private:
+  void PieceAsItComes(std::string_view bytes, std::string& out);
+  // The line held back whole, repaired.
+  std::string DescribedLine(std::string_view line) const;
+  // Whether the empty quotes at at in line are the whole of its description field.
+  bool AreTheDescription(std::string_view line, std::size_t at) const;
+
   std::string replacement_;
+  areas::DescriptionSource* descriptions_ = nullptr;
+  text::SplitRules rules_;  // the checker's: quotes stay in the fields
+  bool holding_ = false;    // the line under way is held back until its end
+  std::string held_;
   bool lineStart_ = true;
   bool passOn_ = false;  // a comment, or the empty quotes already replaced
   bool heldQuote_ = false;
@@ -66,8 +85,10 @@ class BaseRepair {
   // keeps no links and renames nothing without replacing, only where hold is Exclusive), and
   // makes every line read from baseFile go to the copy. A name that does not fit a text whole
   // ends the run with the run-time error 3 report.
+  // With descriptions (--describe; null without), the filter takes the descriptions of the
+  // files that the lines record from them.
   void Begin(text::TextFile& baseFile, std::string_view baseFileName, std::string_view nullDescText,
-             platform::DirectoryHold hold);
+             platform::DirectoryHold hold, areas::DescriptionSource* descriptions = nullptr);
 
   // The copy takes the base file's name. A base file changed since it was opened (another
   // program appended to it or replaced it) is left as it is: one line, exit code 33. Records

@@ -101,7 +101,8 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
       if (run.settings.FixNullDesc) {
         repair.Begin(baseFile, baseFile.Name(), run.settings.NullDescText,
                      run.directoryHeldAlone ? platform::DirectoryHold::Exclusive
-                                            : platform::DirectoryHold::None);
+                                            : platform::DirectoryHold::None,
+                     run.descriptions);
       }
 
       ShownCheck shown(run);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "areas/description_source.h"
 #include "checker/check_log.h"
 #include "checker/file_check.h"
 #include "checker/leftovers.h"
@@ -17,8 +18,8 @@ namespace checker {
 // The run's own state, which only the main thread touches: its settings, its check log, the
 // settings the checks read, the writer version that one base file carries into the next, and
 // whether the run holds its base directory's lock (exclusive under /F), so that a repair may
-// clear away what interrupted ones left and may rely on no other run changing names, and what
-// the base files checked so far have found.
+// clear away what interrupted ones left and may rely on no other run changing names, what
+// the base files checked so far have found, and where --describe finds descriptions.
 struct CheckRun {
   const RunSettings& settings;
   CheckLog& log;
@@ -26,6 +27,9 @@ struct CheckRun {
   std::uint16_t writerVersion = 0;
   bool directoryHeldAlone = false;
   RunTally tally{};
+  // Under --describe, where the repair takes the descriptions of the files it finds empty
+  // ones for; null otherwise.
+  areas::DescriptionSource* descriptions = nullptr;
 };
 
 // The sink of a check shown as it goes: the totals lines drawn on the console (none in a quiet

@@ -1,5 +1,6 @@
 #include "checker/usage.h"
 
+#include "checker/describe_option.h"
 #include "platform/console.h"
 #include "text/build_tools.h"
 
@@ -27,21 +28,23 @@ namespace {
 
 bool IsFileName(std::string_view value) { return !value.empty(); }
 
-}  // namespace
-
-const std::array<text::LongOption, 5> LongOptions = {{
+constexpr text::LongOption KnownLongOptions[] = {
     {"--help", "show this text"},
     {"--version", "show the version and the tools it was built with"},
     {"--strict", "exit code 10 on faults, 11 when no base file is found"},
     {"--quiet", "show only bases with faults or leftovers, and errors"},
     text::WaitOption,
-}};
+    {"--files", "check the recorded files in their file areas"},
+    {AreasOptionName, "the FidoNet configuration (default: $FIDOCONFIG)", "FILE", IsFileName,
+     "a file's name"},
+#if KV_READS_ARCHIVES
+    DescribeOption,
+#endif
+};
 
-const std::array<text::LongOption, 2> AreaLongOptions = {{
-    {"--files", "check every recorded file in its file area (size, CRC; /A: files in no base)"},
-    {"--areas", "the FidoNet configuration of the file areas (default: $FIDOCONFIG)", "FILE",
-     IsFileName, "a file's name"},
-}};
+}  // namespace
+
+const std::span<const text::LongOption> LongOptions = KnownLongOptions;
 
 std::array<std::string, 2> VersionLines() {
   return {"vettrix " + std::string(text::ReleaseNumber()), text::DevelopmentKitText()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,9 @@ extern const std::array<std::string_view, 11> UsageLines;
 
 void ShowUsage();
 
-// The long options of vettrix, as --help lists them.
-extern const std::array<text::LongOption, 5> LongOptions;
-// The options of the check against the file areas: known, but listed by the manual page alone,
-// so that --help shows what it always has.
-extern const std::array<text::LongOption, 2> AreaLongOptions;
+// The long options of vettrix, as --help lists them (--describe only in a build that reads
+// archives).
+extern const std::span<const text::LongOption> LongOptions;
 
 // What --version shows: "vettrix 2.10", then the tools of the build as the info screen names
 // them.

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "areas/area_files.h"
 #include "areas/file_hashing.h"
 #include "areas/host_config_source.h"
 #include "calendar/day_numbers.h"
@@ -14,6 +15,7 @@
 #include "checker/base_lock.h"
 #include "checker/build_info.h"
 #include "checker/command_line.h"
+#include "checker/describe_option.h"
 #include "checker/info_screen.h"
 #include "checker/options.h"
 #include "checker/scan.h"
@@ -26,6 +28,9 @@
 #include "text/fields.h"
 #include "text/long_options.h"
 #include "text/text_file.h"
+#if KV_READS_ARCHIVES
+#include "areas/archive_descriptions.h"
+#endif
 
 namespace checker {
 
@@ -36,32 +41,35 @@ namespace {
 constexpr int StrictFaultsFound = 10;
 constexpr int StrictNoBaseFile = 11;
 
-// The file areas of --files: the configuration that --areas names, else FIDOCONFIG; read and
-// started, or with one line on the console saying why not (the run then ends with
-// RefusedCommandLine, nothing checked). Each line the reader passed over is shown first.
-std::unique_ptr<AreaCheckRun> StartAreaCheck(const std::vector<std::string>& longOptions,
-                                             const RunSettings& settings) {
+// The file areas that option (--files, --describe) needs: the configuration that --areas names,
+// else FIDOCONFIG, read; or nothing, with one line on the console saying why not (the run then
+// ends with RefusedCommandLine, nothing checked). Each line the reader passed over is shown.
+std::optional<areas::AreaConfig> ReadAreas(const std::vector<std::string>& longOptions,
+                                           std::string_view option) {
   std::string name;
-  if (const text::GivenOption given = text::FindLongOption(longOptions, "--areas"); given.value) {
+  if (const text::GivenOption given = text::FindLongOption(longOptions, AreasOptionName);
+      given.value) {
     name = std::string(*given.value);
   } else {
-    name = platform::EnvironmentValue("FIDOCONFIG").value_or("");
+    name = platform::EnvironmentValue(AreasVariable).value_or("");
   }
   if (name.empty()) {
     platform::console::WriteLine(
-        "vettrix: --files needs the file areas: give --areas=FILE or set FIDOCONFIG");
-    return nullptr;
+        std::string("vettrix: ")
+            .append(option)
+            .append(" needs the file areas: give --areas=FILE or set FIDOCONFIG"));
+    return std::nullopt;
   }
-  const auto read = areas::ReadAreaConfiguration(name);
+  auto read = areas::ReadAreaConfiguration(name);
   if (const auto* failure = std::get_if<areas::ConfigFailure>(&read)) {
     platform::console::WriteLine("vettrix: " + areas::FailureText(*failure));
-    return nullptr;
+    return std::nullopt;
   }
-  const auto& config = std::get<areas::AreaConfig>(read);
+  auto& config = std::get<areas::AreaConfig>(read);
   for (const std::string& warning : config.warnings) {
     platform::console::WriteLine("vettrix: " + warning);
   }
-  return std::make_unique<AreaCheckRun>(config, areas::HashingWorkers(), settings.BasePathAsTyped);
+  return std::move(config);
 }
 
 // The sweep of /A --files: an entry for each file of the areas named that no base records,
@@ -79,15 +87,24 @@ void SweepAreas(const AreaCheckRun& areaCheck, CheckLog& log) {
 int RunVettrix(int argc, char** argv) {
   // The console has been started by RunProgram.
   text::SplitCommandLine commandLine = text::TakeLongOptions(argc, argv);
+  if (const std::optional<int> refused = RefuseDescribeWithoutArchives(commandLine.longOptions)) {
+    return *refused;
+  }
   const std::array<std::string, 2> versionLines = VersionLines();
-  if (const std::optional<int> decided =
-          text::DecideLongOptionsFirst("vettrix", commandLine.longOptions, LongOptions, UsageLines,
-                                       versionLines, AreaLongOptions)) {
+  if (const std::optional<int> decided = text::DecideLongOptionsFirst(
+          "vettrix", commandLine.longOptions, LongOptions, UsageLines, versionLines)) {
     return *decided;
   }
   const bool strict = text::HasLongOption(commandLine.longOptions, "--strict");
 
   const CommandLine arguments(commandLine.Count(), commandLine.Argv());
+  const bool describe = text::HasLongOption(commandLine.longOptions, DescribeOption.name);
+  if (const std::optional<std::string> refused =
+          DescribeRefusal(describe, arguments.SwitchPresent("/F"),
+                          describe && AreasConfigured(commandLine.longOptions))) {
+    platform::console::WriteLine(*refused);
+    return text::RefusedCommandLine;
+  }
   RunSettings settings;
   settings.StartDate = calendar::RecordStartDate();
   settings.Quiet = text::HasLongOption(commandLine.longOptions, "--quiet");
@@ -107,15 +124,33 @@ int RunVettrix(int argc, char** argv) {
     ShowUsage();
     return 0;
   }
+  const bool files = text::HasLongOption(commandLine.longOptions, "--files");
+  std::optional<areas::AreaConfig> areaConfig;
+  if (files || describe) {
+    areaConfig = ReadAreas(commandLine.longOptions, files ? "--files" : DescribeOption.name);
+    if (!areaConfig) return text::RefusedCommandLine;
+  }
   std::unique_ptr<AreaCheckRun> areaCheck;
-  if (text::HasLongOption(commandLine.longOptions, "--files")) {
-    areaCheck = StartAreaCheck(commandLine.longOptions, settings);
-    if (!areaCheck) return text::RefusedCommandLine;
+  if (files) {
+    areaCheck = std::make_unique<AreaCheckRun>(*areaConfig, areas::HashingWorkers(),
+                                               settings.BasePathAsTyped);
   }
   CheckLog log;
   CheckRun run{settings,
                log,
                {settings.QuietNoCrc, settings.FixNullDesc, settings.StartDate, areaCheck.get()}};
+#if KV_READS_ARCHIVES
+  // The repair finds each file in its area as the area check does, looking at the areas'
+  // directories once for the run.
+  std::unique_ptr<areas::AreaFiles> describedAreas;
+  std::unique_ptr<areas::ArchiveDescriptions> descriptions;
+  if (describe) {
+    if (!areaCheck) describedAreas = std::make_unique<areas::AreaFiles>(*areaConfig);
+    descriptions = std::make_unique<areas::ArchiveDescriptions>(areaCheck ? areaCheck->Areas()
+                                                                          : *describedAreas);
+    run.descriptions = descriptions.get();
+  }
+#endif
   const text::Text lookedFor = settings.BaseFileName;
   // Held to the end of the run: a repair and a rename of the same directory never meet.
   platform::DirectoryLock lock;

@@ -14,5 +14,8 @@ void FieldSplitter(const std::uint8_t* data, std::size_t size);
 void NumberReaders(const std::uint8_t* data, std::size_t size);
 void Pictures(const std::uint8_t* data, std::size_t size);
 void RecordCheck(const std::uint8_t* data, std::size_t size);
+// An archive's description member read from the bytes, and its text as a description (in a
+// build that reads archives).
+void DescriptionMember(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz

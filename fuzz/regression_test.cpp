@@ -20,9 +20,14 @@ struct Target {
 };
 
 const Target Targets[] = {
-    {"line_reader", fuzz::LineReader},       {"field_splitter", fuzz::FieldSplitter},
-    {"number_readers", fuzz::NumberReaders}, {"pictures", fuzz::Pictures},
+    {"line_reader", fuzz::LineReader},
+    {"field_splitter", fuzz::FieldSplitter},
+    {"number_readers", fuzz::NumberReaders},
+    {"pictures", fuzz::Pictures},
     {"record_check", fuzz::RecordCheck},
+#if KV_READS_ARCHIVES
+    {"description_member", fuzz::DescriptionMember},
+#endif
 };
 
 TEST(FuzzRegressions, KeptInputsPass) {

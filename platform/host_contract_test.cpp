@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_file.h"
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
@@ -260,6 +263,43 @@ TEST(HostContract, LinesAreWrittenWithCrLfAndACreatedFileIsEmptiedFirst) {
   ASSERT_EQ(log.Close(), DosOk);
   EXPECT_EQ(ReadFile(dir / "vettrix.log"), "one\r\n\r\ntwo");
   EXPECT_EQ(fixture::Names(dir.path()), std::vector<std::string>{"vettrix.log"});
+}
+
+TEST(HostContract, AByteFileIsReadFromAnyPlaceAndItsNameFoundAsEveryName) {
+  TempDir dir;
+  MakeEntries(dir, kBaseDirectory);
+  ByteFile file;
+  ASSERT_EQ(file.Open(DosName(dir, "BASES\\04_1999.KVB")), DosOk);
+  const std::string whole = "contents of bases/04_1999.kvb\r\n";
+  DosError error = DosOk;
+  char bytes[64] = {};
+  EXPECT_EQ(file.Read(bytes, 8, error), 8);
+  EXPECT_EQ(std::string(bytes, 8), "contents");
+  EXPECT_EQ(file.Seek(-4, SeekFrom::End, error), static_cast<std::int64_t>(whole.size()) - 4);
+  EXPECT_EQ(file.Read(bytes, sizeof bytes, error), 4);
+  EXPECT_EQ(std::string(bytes, 4), "vb\r\n");
+  EXPECT_EQ(file.Read(bytes, sizeof bytes, error), 0);  // the end
+  EXPECT_EQ(file.Seek(9, SeekFrom::Start, error), 9);
+  EXPECT_EQ(file.Seek(3, SeekFrom::Current, error), 12);
+  EXPECT_EQ(file.Read(bytes, 5, error), 5);
+  EXPECT_EQ(std::string(bytes, 5), "bases");
+  EXPECT_EQ(file.Seek(-1, SeekFrom::Start, error), -1);
+  EXPECT_NE(error, DosOk);
+  EXPECT_EQ(file.Close(), DosOk);
+  EXPECT_EQ(file.Close(), DosFileNotOpen);
+  EXPECT_EQ(file.Read(bytes, 1, error), -1);
+  EXPECT_EQ(error, DosFileNotOpen);
+
+  EXPECT_EQ(file.Open(DosName(dir, "bases\\05_1999.kvb")), DosFileNotFound);
+  EXPECT_EQ(file.Open(DosName(dir, "none\\05_1999.kvb")), DosPathNotFound);
+  EXPECT_EQ(file.Open(DosName(dir, "bases\\old")), DosAccessDenied);
+}
+
+TEST(HostContract, AnEnvironmentVariableIsItsValueOrNothing) {
+  const std::optional<std::string> path = EnvironmentValue("PATH");
+  ASSERT_TRUE(path.has_value());
+  EXPECT_FALSE(path->empty());
+  EXPECT_EQ(EnvironmentValue("KV_NO_SUCH_VARIABLE_SET_ANYWHERE"), std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_file.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 
@@ -95,6 +96,8 @@ DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);
 // Reads up to size bytes once into into; gives the count (0 at the end), or -1 with dosError
 // set to the read's DOS number.
 long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError);
+// Moves fd's place to offset from from; gives the new place, or -1 with dosError set.
+std::int64_t SeekDescriptor(int fd, std::int64_t offset, SeekFrom from, DosError& dosError);
 // Writes all of the bytes; gives 0 or the write's DOS number.
 DosError WriteBytes(int fd, const char* data, std::size_t size);
 // Flushes what was written to fd to the disk.

@@ -82,7 +82,13 @@ const std::string VettrixHelp =
     "        --version        - show the version and the tools it was built with\n"
     "        --strict         - exit code 10 on faults, 11 when no base file is found\n"
     "        --quiet          - show only bases with faults or leftovers, and errors\n"
-    "        --wait[=SECONDS] - wait for another run to free the base directory\n";
+    "        --wait[=SECONDS] - wait for another run to free the base directory\n"
+    "        --files          - check the recorded files in their file areas\n"
+    "        --areas[=FILE]   - the FidoNet configuration (default: $FIDOCONFIG)\n";
+// The build that reads archives (not Windows') lists --describe as well.
+const std::string VettrixHelpWithArchives =
+    VettrixHelp +
+    "        --describe       - with /F: descriptions from the archives' FILE_ID.DIZ\n";
 const std::string MshHelp =
     "Usage: \n"
     "\n"
@@ -140,7 +146,8 @@ TEST(LongOptions, HelpAndVersionPrintBeforeAnythingElseOfTheRun) {
       EXPECT_EQ(screen.front(), (c.program == vettrix ? "vettrix 2.10" : "msh 2.10"));
     } else {
       // No window clear, no banner: the text alone.
-      EXPECT_EQ(run.output, c.shown);
+      const bool vettrixHelp = c.shown == VettrixHelp && !e2e::OnWindows();
+      EXPECT_EQ(run.output, vettrixHelp ? VettrixHelpWithArchives : c.shown);
     }
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(e2e::ListDirectory(dir.path()).empty());

@@ -134,19 +134,15 @@ std::optional<int> DecideLongOptionsFirst(std::string_view program,
                                           const std::vector<std::string>& given,
                                           std::span<const LongOption> known,
                                           std::span<const std::string_view> usage,
-                                          std::span<const std::string> versionLines,
-                                          std::span<const LongOption> unlisted) {
+                                          std::span<const std::string> versionLines) {
   for (const std::string& option : given) {
     const LongOption* matched = nullptr;
     std::optional<std::string_view> value;
-    for (std::span<const LongOption> options : {known, unlisted}) {
-      for (const LongOption& k : options) {
-        if (k.name == option) {
-          matched = &k;
-        } else if (!k.valueName.empty() && (value = ValueIn(option, k.name))) {
-          matched = &k;
-        }
-        if (matched != nullptr) break;
+    for (const LongOption& k : known) {
+      if (k.name == option) {
+        matched = &k;
+      } else if (!k.valueName.empty() && (value = ValueIn(option, k.name))) {
+        matched = &k;
       }
       if (matched != nullptr) break;
     }

@@ -95,13 +95,11 @@ std::string RefusedValueLine(std::string_view program, std::string_view option,
 // refused with UnknownOptionLine or RefusedValueLine and RefusedCommandLine; otherwise --help shows
 // usage, then LongOptionLines, and gives 0; otherwise
 // --version shows versionLines and gives 0. Gives nothing, and shows nothing, when the run goes
-// on. The options of unlisted are known as well, but --help does not list them (the manual
-// page does).
+// on.
 std::optional<int> DecideLongOptionsFirst(std::string_view program,
                                           const std::vector<std::string>& given,
                                           std::span<const LongOption> known,
                                           std::span<const std::string_view> usage,
-                                          std::span<const std::string> versionLines,
-                                          std::span<const LongOption> unlisted = {});
+                                          std::span<const std::string> versionLines);
 
 }  // namespace text

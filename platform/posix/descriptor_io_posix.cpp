@@ -93,6 +93,18 @@ long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {
   }
 }
 
+std::int64_t SeekDescriptor(int fd, std::int64_t offset, SeekFrom from, DosError& dosError) {
+  const int whence = from == SeekFrom::Start     ? SEEK_SET
+                     : from == SeekFrom::Current ? SEEK_CUR
+                                                 : SEEK_END;
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+  if (at < 0) {
+    dosError = DosErrorOf(errno, FileOperation::Read);
+    return -1;
+  }
+  return static_cast<std::int64_t>(at);
+}
+
 DosError WriteBytes(int fd, const char* data, std::size_t size) {
   const int failure = WriteAll(fd, data, size);
   return failure == 0 ? DosOk : DosErrorOf(failure, FileOperation::Write);

@@ -104,6 +104,20 @@ long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {
   return got;
 }
 
+std::int64_t SeekDescriptor(int fd, std::int64_t offset, SeekFrom from, DosError& dosError) {
+  const DWORD method = from == SeekFrom::Start     ? FILE_BEGIN
+                       : from == SeekFrom::Current ? FILE_CURRENT
+                                                   : FILE_END;
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  LARGE_INTEGER at{};
+  if (!SetFilePointerEx(windows::HandleOf(fd), distance, &at, method)) {
+    dosError = windows::DosErrorOf(GetLastError(), FileOperation::Read);
+    return -1;
+  }
+  return at.QuadPart;
+}
+
 DosError WriteBytes(int fd, const char* data, std::size_t size) {
   const HANDLE handle = windows::HandleOf(fd);
   while (size > 0) {

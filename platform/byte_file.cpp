@@ -1,4 +1,4 @@
-#include "platform/byte_reader.h"
+#include "platform/byte_file.h"
 
 #include <utility>
 
@@ -6,9 +6,9 @@
 
 namespace platform {
 
-ByteReader::ByteReader(ByteReader&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ByteFile::ByteFile(ByteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-ByteReader& ByteReader::operator=(ByteReader&& other) noexcept {
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) detail::CloseDescriptor(fd_);
     fd_ = std::exchange(other.fd_, -1);
@@ -16,11 +16,11 @@ ByteReader& ByteReader::operator=(ByteReader&& other) noexcept {
   return *this;
 }
 
-ByteReader::~ByteReader() {
+ByteFile::~ByteFile() {
   if (fd_ >= 0) detail::CloseDescriptor(fd_);
 }
 
-DosError ByteReader::Open(std::string_view dosName) {
+DosError ByteFile::Open(std::string_view dosName) {
   if (fd_ >= 0) Close();
   int fd = -1;
   if (DosError result = detail::OpenToRead(detail::Resolve(dosName), fd); result != DosOk) {
@@ -34,17 +34,23 @@ DosError ByteReader::Open(std::string_view dosName) {
   return DosOk;
 }
 
-DosError ByteReader::Read(std::span<char> into, std::size_t& got) {
-  got = 0;
-  if (fd_ < 0) return DosFileNotOpen;
-  DosError error = DosOk;
-  const long long count = detail::ReadOnce(fd_, into.data(), into.size(), error);
-  if (count < 0) return error;
-  got = static_cast<std::size_t>(count);
-  return DosOk;
+long long ByteFile::Read(char* into, std::size_t size, DosError& error) {
+  if (fd_ < 0) {
+    error = DosFileNotOpen;
+    return -1;
+  }
+  return detail::ReadOnce(fd_, into, size, error);
 }
 
-DosError ByteReader::Close() {
+std::int64_t ByteFile::Seek(std::int64_t offset, SeekFrom from, DosError& error) {
+  if (fd_ < 0) {
+    error = DosFileNotOpen;
+    return -1;
+  }
+  return detail::SeekDescriptor(fd_, offset, from, error);
+}
+
+DosError ByteFile::Close() {
   if (fd_ < 0) return DosFileNotOpen;
   return detail::CloseDescriptor(std::exchange(fd_, -1));
 }

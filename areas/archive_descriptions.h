@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "areas/area_files.h"
+#include "areas/description_source.h"
+
+// The description members of the files that base lines record, read from the archives in
+// their areas.
+
+namespace areas {
+
+class ArchiveDescriptions : public DescriptionSource {
+ public:
+  explicit ArchiveDescriptions(const AreaFiles& areas) : areas_(areas) {}
+  // The member as ReadDescriptionMember reads it from the file that the line records, found in
+  // its area as the area check finds it; nothing when the tag names no configured area, the
+  // area keeps no files (passthrough, or its directory is missing) or its FileArea line
+  // carries -nodiz, when the file is not there as a plain file, or when it cannot be opened
+  // or read (a file gone since, refused, damaged).
+  std::optional<std::string> MemberText(std::string_view areaTag,
+                                        std::string_view fileName) override;
+
+ private:
+  const AreaFiles& areas_;
+};
+
+}  // namespace areas

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_file.h"
+
+struct archive;
+
+// The description member of an archive (FILE_ID.DIZ, else DESC.SDI), read through libarchive
+// from bytes that its caller reads: libarchive opens no file of its own, and nothing of the
+// archive is written anywhere. Only the formats and filters that file echoes carry are read.
+
+namespace areas {
+
+// The bytes of an archive, as the archive reader asks for them.
+class ArchiveBytes {
+ public:
+  virtual ~ArchiveBytes() = default;
+  // Reads up to size bytes from the current place into into: gives the count (0 at the end),
+  // or -1 when they cannot be read.
+  virtual long long Read(char* into, std::size_t size) = 0;
+  // Moves the current place to offset from from: gives the new place, or -1.
+  virtual std::int64_t Seek(std::int64_t offset, platform::SeekFrom from) = 0;
+};
+
+// An archive's bytes in memory; bytes must outlive it.
+class ArchiveInMemory : public ArchiveBytes {
+ public:
+  explicit ArchiveInMemory(std::string_view bytes) : bytes_(bytes) {}
+  long long Read(char* into, std::size_t size) override;
+  std::int64_t Seek(std::int64_t offset, platform::SeekFrom from) override;
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// An archive's bytes in an open file.
+class ArchiveInFile : public ArchiveBytes {
+ public:
+  explicit ArchiveInFile(platform::ByteFile& file) : file_(file) {}
+  long long Read(char* into, std::size_t size) override;
+  std::int64_t Seek(std::int64_t offset, platform::SeekFrom from) override;
+
+ private:
+  platform::ByteFile& file_;
+};
+
+// The bounds of a reading: a member larger than MostMemberBytes is not taken; the search
+// stops after MostMembersPassedOver members, or once the members passed over have given
+// MostBytesPassedOver bytes (which a compression bomb reaches at once).
+constexpr std::size_t MostMemberBytes = 64 * 1024;
+constexpr int MostMembersPassedOver = 10'000;
+constexpr std::int64_t MostBytesPassedOver = 64 * 1024 * 1024;
+
+// The bytes of the archive's description member: a plain file named FILE_ID.DIZ at its top
+// level (in any letter case, its name alone or after "./"), else one named DESC.SDI; the first
+// of each name counts. Nothing when the archive holds neither within the bounds, the member
+// is larger than MostMemberBytes, or the archive cannot be read to the member's end (not an
+// archive of the formats read, damaged, encrypted, cut short). Read: ZIP, RAR (4 and 5),
+// 7-Zip, LHA/LZH, CAB and tar, plain or packed by gzip, bzip2 or xz where libarchive reads
+// them itself (a filter that would start an external program is left out).
+std::optional<std::string> ReadDescriptionMember(ArchiveBytes& archive);
+
+// The support call of a libarchive filter (archive_read_support_filter_gzip, say).
+using FilterSupport = int (*)(struct archive*);
+// ReadDescriptionMember with these filters in place of gzip, bzip2 and xz: a filter whose call
+// answers other than ARCHIVE_OK (ARCHIVE_WARN: it would start an external program) is left out.
+std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
+                                                     std::span<const FilterSupport> filters);
+
+}  // namespace areas

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/long_options.h"
+
+// --describe: the repair of /F fills an empty description from the description member
+// (FILE_ID.DIZ, else DESC.SDI) of the archive that the line records, found in its file area.
+// It needs /F and the file areas' configuration, and a build that reads archives.
+
+namespace checker {
+
+constexpr text::LongOption DescribeOption = {
+    "--describe", "with /F: descriptions from the archives' FILE_ID.DIZ"};
+
+// Where the areas' configuration is named: --areas=FILE, or else the environment variable.
+constexpr std::string_view AreasOptionName = "--areas";
+constexpr std::string_view AreasVariable = "FIDOCONFIG";
+
+// For a build that reads no archives (Windows): given holds --describe, which is decided
+// before any other long option: one line says it is not in this build, and the run ends with
+// RefusedCommandLine. Nothing otherwise, nor in a build that reads archives.
+std::optional<int> RefuseDescribeWithoutArchives(const std::vector<std::string>& given);
+
+// The line that refuses --describe (describe: it is given) without /F (fixNullDesc) or with
+// no areas' configuration (areasConfigured); nothing where the run goes on.
+std::optional<std::string> DescribeRefusal(bool describe, bool fixNullDesc, bool areasConfigured);
+
+// Whether the run is given an areas' configuration: --areas=FILE in given, or the environment
+// variable, not empty (what it names is the reader's to refuse).
+bool AreasConfigured(const std::vector<std::string>& given);
+
+}  // namespace checker
