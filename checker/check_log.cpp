@@ -1,7 +1,6 @@
 #include "checker/check_log.h"
 
 #include "platform/run_end.h"
-#include "platform/text_writer.h"
 #include "text/fatal_error.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -22,22 +21,22 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
 void CheckLog::Write(std::string_view entry, std::string_view fileName, std::int32_t lineNumber) {
   // Opened here directly, not through OpenText, which would take the base file's place as
   // the file that reports name.
-  platform::TextWriter log;
-  platform::DosError opened = platform::DosOk;
   if (firstFault_) {
     firstFault_ = false;
-    opened = log.Create(CheckLogName);
-  } else {
-    opened = log.Append(CheckLogName);
+    if (file_.Start(CheckLogName) != platform::DosOk)
+      text::FatalError(1, text::ErrorPlace::FileLine(fileName, lineNumber),
+                       "Can't open file \"vettrix.log\"");
   }
-  if (opened != platform::DosOk)
-    text::FatalError(1, text::ErrorPlace::FileLine(fileName, lineNumber),
-                     "Can't open file \"vettrix.log\"");
+  // The log opened and closed for each entry wrote it out at the close, and a failure is
+  // reported as it was there: after the entry's totals line, as a failed close.
+  if (const platform::DosError written = file_.Write(entry); written != platform::DosOk)
+    platform::RuntimeError(written, "closing", CheckLogName);
+}
 
-  const platform::DosError written = log.Write(entry);
-  if (written != platform::DosOk) platform::RuntimeError(written, "writing", CheckLogName);
-  const platform::DosError closed = log.Close();
-  if (closed != platform::DosOk) platform::RuntimeError(closed, "closing", CheckLogName);
+void CheckLog::Close() {
+  if (!file_.IsOpen()) return;
+  if (const platform::DosError closed = file_.Close(); closed != platform::DosOk)
+    platform::RuntimeError(closed, "closing", CheckLogName);
 }
 
 }  // namespace checker

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log_file.h"
+
 // The check log "vettrix.log" in the current directory: three lines for every fault, each
 // ended with CR LF.
 
@@ -17,19 +19,24 @@ constexpr std::string_view CheckLogName = "vettrix.log";
 std::string FaultEntry(std::string_view message, std::string_view fileName, std::int32_t lineNumber,
                        int fieldNumber, std::string_view fieldText, std::string_view line);
 
-// The run's check log, which only the main thread writes.
+// The run's check log, which only the main thread writes. It is opened at the run's first
+// fault and stays open to the run's end.
 class CheckLog {
  public:
-  // Writes the entry of a fault in line lineNumber of the base file fileName. The run's first
-  // fault empties the log (FirstFault), later ones append; the log is open only here. Ends
-  // the run: 1 "Can't open file "vettrix.log"", with that file position, when it cannot be
-  // opened; the I/O code when a write or the close fails.
+  // Writes the entry of a fault in line lineNumber of the base file fileName, at once and
+  // whole. The run's first fault empties the log (FirstFault), later ones append. Ends the
+  // run: 1 "Can't open file "vettrix.log"", with that file position, when it cannot be opened;
+  // "Runtime error N closing vettrix.log" when the entry cannot be written.
   void Write(std::string_view entry, std::string_view fileName, std::int32_t lineNumber);
+  // At the end of a completed run: closes the log, if a fault opened it. Ends the run with
+  // "Runtime error N closing vettrix.log" when the close fails.
+  void Close();
   // True until the run has written its first entry.
   bool FirstFault() const { return firstFault_; }
 
  private:
   bool firstFault_ = true;
+  platform::LogFile file_;
 };
 
 }  // namespace checker

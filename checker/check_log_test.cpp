@@ -87,11 +87,36 @@ TEST_F(CheckLogTest, LogThatCannotBeOpenedEndsTheRunWithTheBaseFilePosition) {
   EXPECT_EQ(check_.Counts(9).errors, 0);
 }
 
-TEST_F(CheckLogTest, AppendingToALogRemovedDuringTheRunEndsIt) {
+TEST_F(CheckLogTest, EachEntryIsInTheLogAsItIsFoundAndTheLogStaysOpenToTheRunsEnd) {
   log_.Write("first\r\n", "b.kvb", 1);
-  std::filesystem::remove(dir_ / "vettrix.log");  // the log has gone since the first fault
-  EXPECT_THROW(log_.Write("second\r\n", "b.kvb", 2), platform::RunEnd);
+  EXPECT_EQ(Read("vettrix.log"), "first\r\n");  // a run killed now has lost nothing
+  // A neighbouring check's first fault empties the log: this run's next entry follows its
+  // entries, with no hole where this run's log had ended.
+  CheckLog neighbour;
+  neighbour.Write("the neighbour's\r\n", "c.kvb", 7);
+  neighbour.Close();
+  log_.Write("second\r\n", "b.kvb", 2);
+  EXPECT_EQ(Read("vettrix.log"), "the neighbour's\r\nsecond\r\n");
+  // The log stays open: a name removed meanwhile is not made again by the next entry.
+  std::filesystem::remove(dir_ / "vettrix.log");
+  log_.Write("third\r\n", "b.kvb", 3);
+  log_.Close();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "vettrix.log"));
+  EXPECT_EQ(platform::console::TakeCaptured(), "");
+}
+
+TEST_F(CheckLogTest, AnEntryThatCannotBeWrittenEndsTheRunAsAFailedClose) {
+  std::filesystem::create_symlink("/dev/full", dir_ / "vettrix.log");
+  try {
+    check_.CheckLine(line_, 9);
+    ADD_FAILURE() << "the check went on";
+  } catch (const platform::RunEnd& end) {
+    EXPECT_EQ(end.exitCode, 101);
+  }
+  EXPECT_EQ(platform::console::TakeCaptured(),
+            "\r Lines : 9      Sessions : 0      Files : 0      Errors : 0     \n"
+            "Runtime error 101 closing vettrix.log\n");
+  EXPECT_EQ(check_.Counts(9).errors, 0);
 }
 
 }  // namespace

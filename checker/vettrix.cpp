@@ -159,6 +159,7 @@ int RunVettrix(int argc, char** argv) {
   run.directoryHeldAlone = lock.Held();
   const bool anyBaseChecked = CheckSelectedBases(run);
   if (areaCheck && settings.CheckAll) SweepAreas(*areaCheck, log);
+  log.Close();
   if (settings.Quiet && run.tally.faults > 0) {
     platform::console::WriteLine();
     platform::console::WriteLine(QuietClosingLine(run.tally));

@@ -13,6 +13,7 @@
 #include "platform/dos_name.h"
 #include "platform/environment.h"
 #include "platform/file_ops.h"
+#include "platform/log_file.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
@@ -300,6 +301,31 @@ TEST(HostContract, AnEnvironmentVariableIsItsValueOrNothing) {
   ASSERT_TRUE(path.has_value());
   EXPECT_FALSE(path->empty());
   EXPECT_EQ(EnvironmentValue("KV_NO_SUCH_VARIABLE_SET_ANYWHERE"), std::nullopt);
+}
+
+TEST(HostContract, ALogIsEmptiedAtItsStartAndEachEntryIsInTheFileAsItIsWritten) {
+  TempDir dir;
+  WriteFile(dir / "vettrix.log", "an old log that is longer\r\n");
+  LogFile log;
+  ASSERT_EQ(log.Start(DosName(dir, "VETTRIX.LOG")), DosOk);
+  EXPECT_EQ(ReadFile(dir / "vettrix.log"), "");
+  ASSERT_EQ(log.Write("first entry\r\n"), DosOk);
+  EXPECT_EQ(ReadFile(dir / "vettrix.log"), "first entry\r\n");
+  {
+    // A neighbouring run empties the log and writes its own first entry.
+    LogFile neighbour;
+    ASSERT_EQ(neighbour.Start(DosName(dir, "vettrix.log")), DosOk);
+    ASSERT_EQ(neighbour.Write("its entry\r\n"), DosOk);
+    ASSERT_EQ(neighbour.Close(), DosOk);
+  }
+  // The next entry goes to the end as it now stands: no hole where the old end was.
+  ASSERT_EQ(log.Write("second entry\r\n"), DosOk);
+  ASSERT_EQ(log.Close(), DosOk);
+  EXPECT_EQ(ReadFile(dir / "vettrix.log"), "its entry\r\nsecond entry\r\n");
+  EXPECT_EQ(fixture::Names(dir.path()), std::vector<std::string>{"vettrix.log"});
+  EXPECT_EQ(log.Write("after its close"), DosFileNotOpen);
+  EXPECT_EQ(log.Close(), DosFileNotOpen);
+  EXPECT_EQ(LogFile().Start(DosName(dir, "none\\vettrix.log")), DosPathNotFound);
 }
 
 }  // namespace

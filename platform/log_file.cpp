@@ -1,0 +1,40 @@
+#include "platform/log_file.h"
+
+#include <string>
+
+#include "platform/host_internal.h"
+
+namespace platform {
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) detail::CloseDescriptor(fd_);
+}
+
+DosError LogFile::Start(std::string_view dosName) {
+  const detail::Resolution target = detail::Resolve(dosName);
+  if (!target.exists) detail::BeforeEntryChange(target.path);
+  int emptied = -1;
+  if (DosError result = detail::OpenToWrite(target.path, detail::WriteStart::Emptied, emptied);
+      result != DosOk) {
+    return result;
+  }
+  if (!target.exists) detail::EntryAdded(target.path);
+  // The emptying open writes where it stands, so the log is opened again to append: on every
+  // host that is the mode in which each write goes to the end as the file then stands.
+  if (DosError closed = detail::CloseDescriptor(emptied); closed != DosOk) return closed;
+  return detail::OpenToWrite(target.path, detail::WriteStart::AtEnd, fd_);
+}
+
+DosError LogFile::Write(std::string_view bytes) {
+  if (fd_ < 0) return DosFileNotOpen;
+  return detail::WriteBytes(fd_, bytes.data(), bytes.size());
+}
+
+DosError LogFile::Close() {
+  if (fd_ < 0) return DosFileNotOpen;
+  const DosError result = detail::CloseDescriptor(fd_);
+  fd_ = -1;
+  return result;
+}
+
+}  // namespace platform
