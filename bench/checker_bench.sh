@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
-# Times vettrix /A over a valid corpus of 100,000 and 1,000,000 lines in 12 base files, with
-# its output going to a file, against wc -l over the same files, and prints the ratio and the
-# peak memory of vettrix. Targets: within 8 times wc -l, under 8 MiB whatever the size.
-# Then the area case: vettrix /A --files over one area of eight files of 256 MiB and a base
-# recording exactly them, in the page cache, against one cat of the same files to /dev/null, on
-# all processors and on one. Targets: below 1.0 times cat on all, within 1.15 on one, under
-# 8 MiB.
+# Times vettrix /A over a corpus of 1,000,000 lines in 12 base files, with its output going to a
+# file, against wc -l over the same files in the same run (the two in turn, each pair in
+# shuffled order, medians of the pairs' ratios), and prints each ratio and the peak memory of
+# vettrix: held to one processor, to two, on all of them, and over the same corpus with one
+# line in ten faulty (on one processor against the clean corpus, and on all); then on all
+# processors over a tenth of the corpus, whose peak memory must be the same; then the area
+# case (below).
 #   bash bench/checker_bench.sh [path/to/vettrix]
-# Exits 1 when a run fails or logs a fault, 2 when a target is missed.
+# Targets: one processor within 4 times wc -l; two processors 1.8 times as fast as one; all
+# processors within wc -l where there are 8 or more; faults on one processor within 1.5 times
+# its clean time; peak memory under 4 MiB clean, under 6 MiB with faults.
+# Exits 1 when a run fails or its check log is not what the corpus holds, 2 when a target is
+# missed. RUNS (default 9) sets how many pairs each figure is the median of.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 vettrix=$(realpath "${1:-build/checker/vettrix}")
 [ -x "$vettrix" ] || { echo "vettrix not found at $vettrix (build it first, or give its path)" >&2; exit 1; }
+command -v taskset >/dev/null || { echo "taskset not found (util-linux)" >&2; exit 1; }
+runs=${RUNS:-9}
+processors=$(nproc)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The peak memory of a command must be taken from a small parent: a child forked from a big
-# one (python, say) starts with the parent's resident size as its own peak. This one runs a
-# command a few times in a directory, standard output to a file, and prints the best wall
-# time in seconds, the peak resident size in KiB and the last exit code.
-cat >"$work/measure.cpp" <<'EOF'
+# one (python, say) starts with the parent's resident size as its own peak. This one runs two
+# commands in turn in a directory, standard output to a file each, the first of each pair
+# changing from pair to pair, and prints the median wall times in seconds of both, the median
+# of the pairs' ratios (second / first), the second's peak resident size in KiB over all its
+# runs, and the last exit code of each. The first run of each is a warm-up, not counted.
+cat >"$work/pair.cpp" <<'EOF'
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,68 +39,173 @@ cat >"$work/measure.cpp" <<'EOF'
 #include <time.h>
 #include <unistd.h>
 
-// measure RUNS OUTPUT DIRECTORY COMMAND [ARGUMENT...]
-int main(int argc, char** argv) {
-  if (argc < 5) return 2;
-  const int runs = atoi(argv[1]);
-  double best = 1e30;
-  long peak = 0;
-  int code = 0;
-  for (int run = 0; run < runs; ++run) {
-    timespec start{}, end{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const pid_t child = fork();
-    if (child < 0) return 2;
-    if (child == 0) {
-      const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || chdir(argv[3]) != 0 || dup2(out, 1) < 0) _exit(126);
-      execvp(argv[4], argv + 4);
-      _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) < 0) return 2;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    const double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-    if (seconds < best) best = seconds;
-    if (usage.ru_maxrss > peak) peak = usage.ru_maxrss;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#include <algorithm>
+#include <vector>
+
+struct Ran {
+  double seconds;
+  long peak;
+  int code;
+};
+
+static Ran RunOnce(const char* output, const char* directory, char** command) {
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const pid_t child = fork();
+  if (child < 0) exit(2);
+  if (child == 0) {
+    const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || chdir(directory) != 0 || dup2(out, 1) < 0) _exit(126);
+    execvp(command[0], command);
+    _exit(127);
   }
-  printf("%.4f %ld %d\n", best, peak, code);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) exit(2);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+static double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// pair RUNS DIRECTORY OUTPUT_A OUTPUT_B WORDS_OF_A A... B...
+int main(int argc, char** argv) {
+  if (argc < 8) return 2;
+  const int runs = atoi(argv[1]);
+  const int wordsOfA = atoi(argv[5]);
+  if (runs < 1 || wordsOfA < 1 || 6 + wordsOfA >= argc) return 2;
+  std::vector<char*> a(argv + 6, argv + 6 + wordsOfA), b(argv + 6 + wordsOfA, argv + argc);
+  a.push_back(nullptr);
+  b.push_back(nullptr);
+  std::vector<double> timesA, timesB, ratios;
+  long peak = 0;
+  int codeA = 0, codeB = 0;
+  srand(1999);
+  for (int run = 0; run <= runs; ++run) {
+    Ran ranA{}, ranB{};
+    if (rand() % 2) {
+      ranA = RunOnce(argv[3], argv[2], a.data());
+      ranB = RunOnce(argv[4], argv[2], b.data());
+    } else {
+      ranB = RunOnce(argv[4], argv[2], b.data());
+      ranA = RunOnce(argv[3], argv[2], a.data());
+    }
+    codeA = ranA.code;
+    codeB = ranB.code;
+    peak = std::max(peak, ranB.peak);
+    if (run == 0) continue;
+    timesA.push_back(ranA.seconds);
+    timesB.push_back(ranB.seconds);
+    ratios.push_back(ranB.seconds / ranA.seconds);
+  }
+  printf("%.4f %.4f %.3f %ld %d %d\n", Median(timesA), Median(timesB), Median(ratios), peak, codeA,
+         codeB);
   return 0;
 }
 EOF
-"${CXX:-c++}" -O2 -o "$work/measure" "$work/measure.cpp"
+"${CXX:-c++}" -O2 -o "$work/pair" "$work/pair.cpp"
 
 status=0
-for lines in 100000 1000000; do
-  dir="$work/corpus$lines"
-  python3 "$here/make_corpus.py" "$dir" "$lines" 12
-  bases=("$dir"/bases/*.kvb)
-  cat "${bases[@]}" >/dev/null  # both timings start from a warm page cache
+miss() {
+  echo "  missed: $*" >&2
+  status=2
+}
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.2f", k / 1024 }'; }
 
-  read -r wc_time _ _ < <("$work/measure" 5 "$work/wc.out" "$dir" wc -l "${bases[@]}")
-  read -r v_time v_peak v_code < <("$work/measure" 5 "$work/vettrix.out" "$dir" "$vettrix" /A)
+# The corpus in directory $1: $2 lines, and --faults 0.1 when $3 is "faulty". Sets faults
+# (the faulty lines written, 0 for a clean corpus) and bases.
+make_corpus() {
+  local made
+  if [ "$3" = faulty ]; then
+    made=$(python3 "$here/make_corpus.py" "$1" "$2" 12 --faults 0.1)
+    faults=${made#faults }
+  else
+    python3 "$here/make_corpus.py" "$1" "$2" 12
+    faults=0
+  fi
+  bases=("$1"/bases/*.kvb)
+  cat "${bases[@]}" >/dev/null  # every timing starts from a warm page cache
+}
 
-  counted=$(awk 'END { print $1 }' "$work/wc.out")
-  if [ "$v_code" -ne 0 ] || [ -e "$dir/vettrix.log" ] || [ "$counted" -ne "$lines" ]; then
-    echo "vettrix failed on $lines lines: exit code $v_code," \
-      "check log $([ -e "$dir/vettrix.log" ] && echo written || echo absent)" >&2
+# Checks that the last run over directory $1 found the $2 faults the corpus holds: exit code 0,
+# no check log for none, and one entry a fault otherwise.
+check_run() {
+  local code=$3 entries=0
+  [ -e "$1/vettrix.log" ] && entries=$(grep -c '#File: ' "$1/vettrix.log" || true)
+  if [ "$code" -ne 0 ] || { [ "$2" -eq 0 ] && [ -e "$1/vettrix.log" ]; } || [ "$entries" -ne "$2" ]; then
+    echo "vettrix failed over $1: exit code $code, $entries check log entries for $2 faults" >&2
     exit 1
   fi
-  ratio=$(awk -v v="$v_time" -v w="$wc_time" 'BEGIN { printf "%.1f", v / w }')
-  peak_mib=$(awk -v k="$v_peak" 'BEGIN { printf "%.2f", k / 1024 }')
-  bytes=$(cat "${bases[@]}" | wc -c)
-  echo "$lines lines ($bytes bytes) in 12 base files, best of 5:"
-  echo "  wc -l       ${wc_time} s"
-  echo "  vettrix /A  ${v_time} s, $(wc -c <"$work/vettrix.out") bytes of output to a file"
-  echo "  ratio ${ratio} (target 8)   peak memory ${peak_mib} MiB (target under 8)"
-  awk -v r="$ratio" 'BEGIN { exit !(r <= 8) }' || { echo "  slower than the target" >&2; status=2; }
-  awk -v m="$peak_mib" 'BEGIN { exit !(m < 8) }' || { echo "  more memory than the target" >&2; status=2; }
-  rm -rf "$dir"
-done
+}
 
-# The area case.
+# One figure: vettrix /A against wc -l over the corpus in $1 with $2 faults, on the processors
+# $3 ("all" or a list for taskset); prints a row and sets ratio, seconds and peak.
+figure() {
+  local dir=$1 expected=$2 cpus=$3 label=$4 pin=()
+  [ "$cpus" = all ] || pin=(taskset -c "$cpus")
+  read -r wc_time seconds ratio peak _ code < <("$work/pair" "$runs" "$dir" "$work/wc.out" \
+    "$work/vettrix.out" $((${#pin[@]} + 2 + ${#bases[@]})) "${pin[@]}" wc -l "${bases[@]}" "${pin[@]}" "$vettrix" /A)
+  check_run "$dir" "$expected" "$code"
+  printf '  %-34s %7.4f s   wc -l %7.4f s   ratio %5.2f   peak %s MiB\n' "$label" "$seconds" \
+    "$wc_time" "$ratio" "$(mib "$peak")"
+}
+
+lines=1000000
+clean="$work/clean" faulty="$work/faulty"
+make_corpus "$clean" $lines clean
+echo "$lines lines ($(cat "${bases[@]}" | wc -c) bytes) in 12 base files, $processors processors," \
+  "medians of $runs pairs against wc -l in the same run:"
+
+figure "$clean" 0 0 "one processor"
+one_ratio=$ratio one_time=$seconds
+at_most "$ratio" 4 || miss "one processor at $ratio times wc -l (target 4)"
+at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
+
+if [ "$processors" -ge 2 ]; then
+  figure "$clean" 0 0,1 "two processors"
+  speedup=$(awk -v a="$one_time" -v b="$seconds" 'BEGIN { printf "%.2f", a / b }')
+  echo "    two processors are $speedup times as fast as one"
+  at_most 1.8 "$speedup" || miss "two processors only $speedup times as fast as one (target 1.8)"
+  at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
+fi
+
+figure "$clean" 0 all "all $processors processors"
+if [ "$processors" -ge 8 ]; then
+  at_most "$ratio" 1.0 || miss "all processors at $ratio times wc -l (target 1.0)"
+fi
+at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
+
+make_corpus "$faulty" $lines faulty
+echo "the same with one line in ten faulty ($faults faults):"
+figure "$faulty" "$faults" 0 "one processor"
+# The clean corpus checked from the same directory, through a configuration of its own; it
+# leaves the check log alone.
+printf 'BASEPATH "%s/bases"\r\n' "$clean" >"$faulty/clean.ini"
+read -r _ _ cost _ _ code < <("$work/pair" "$runs" "$faulty" "$work/clean.out" "$work/faulty.out" \
+  6 taskset -c 0 "$vettrix" -C:clean.ini /A taskset -c 0 "$vettrix" /A)
+check_run "$faulty" "$faults" "$code"
+echo "    faulty against clean on one processor, paired: $cost times the clean time"
+at_most "$cost" 1.5 || miss "faults on one processor at $cost times the clean time (target 1.5)"
+at_most "$peak" 6143 || miss "peak memory $(mib "$peak") MiB with faults (target under 6)"
+figure "$faulty" "$faults" all "all $processors processors"
+at_most "$peak" 6143 || miss "peak memory $(mib "$peak") MiB with faults (target under 6)"
+rm -rf "$faulty"
+rm -rf "$clean"
+
+make_corpus "$work/small" $((lines / 10)) clean
+echo "a tenth of it, $((lines / 10)) lines:"
+figure "$work/small" 0 all "all $processors processors"
+at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
+# The area case: vettrix /A --files over one area of eight files of 256 MiB and a base recording
+# exactly them, in the page cache, against one cat of the same files to /dev/null, paired, on
+# all processors and on one. Targets: below 1.0 times cat on all, within 1.15 on one, under
+# 8 MiB.
 dir="$work/areas"
 mkdir -p "$dir/bases" "$dir/files/bench"
 for n in 1 2 3 4 5 6 7 8; do
@@ -117,7 +231,7 @@ PY
 files=("$dir"/files/bench/*.bin)
 cat "${files[@]}" >/dev/null  # in the page cache
 bytes=$(cat "${files[@]}" | wc -c)
-echo "the area case: $bytes bytes in 8 files of one area, one base, best of 5:"
+echo "the area case: $bytes bytes in 8 files of one area, one base, medians of $runs pairs:"
 for where in "all processors" "one processor"; do
   pin=()
   limit=1.0
@@ -125,26 +239,18 @@ for where in "all processors" "one processor"; do
     pin=(taskset -c 0)
     limit=1.15
   fi
-  read -r cat_time _ _ < <("$work/measure" 5 /dev/null "$dir" "${pin[@]}" cat "${files[@]}")
-  read -r v_time v_peak v_code < <("$work/measure" 5 "$work/vettrix.out" "$dir" "${pin[@]}" \
-    "$vettrix" /A --files --areas=fido.cfg)
+  read -r cat_time v_time ratio v_peak _ v_code < <("$work/pair" "$runs" "$dir" /dev/null \
+    "$work/vettrix.out" $((${#pin[@]} + 1 + ${#files[@]})) "${pin[@]}" cat "${files[@]}" \
+    "${pin[@]}" "$vettrix" /A --files --areas=fido.cfg)
   if [ "$v_code" -ne 0 ] || [ -e "$dir/vettrix.log" ]; then
     echo "vettrix --files failed: exit code $v_code," \
       "check log $([ -e "$dir/vettrix.log" ] && echo written || echo absent)" >&2
     exit 1
   fi
-  ratio=$(awk -v v="$v_time" -v c="$cat_time" 'BEGIN { printf "%.2f", v / c }')
-  peak_mib=$(awk -v k="$v_peak" 'BEGIN { printf "%.2f", k / 1024 }')
-  echo "  $where:"
-  echo "    cat >/dev/null            ${cat_time} s"
-  echo "    vettrix /A --files        ${v_time} s"
-  echo "    ratio ${ratio} (target below $limit)   peak memory ${peak_mib} MiB (target under 8)"
-  if [ "$where" = "all processors" ]; then
-    awk -v r="$ratio" 'BEGIN { exit !(r < 1.0) }' || { echo "    slower than the target" >&2; status=2; }
-  else
-    awk -v r="$ratio" 'BEGIN { exit !(r <= 1.15) }' || { echo "    slower than the target" >&2; status=2; }
-  fi
-  awk -v m="$peak_mib" 'BEGIN { exit !(m < 8) }' || { echo "    more memory than the target" >&2; status=2; }
+  printf '  %-34s %7.4f s   cat %7.4f s   ratio %5.2f   peak %s MiB\n' "$where" "$v_time" \
+    "$cat_time" "$ratio" "$(mib "$v_peak")"
+  at_most "$ratio" "$limit" || miss "the area case on $where at $ratio times cat (target $limit)"
+  at_most "$v_peak" 8191 || miss "the area case's peak memory $(mib "$v_peak") MiB (target under 8)"
 done
 rm -rf "$dir"
 exit $status

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "checker/check_journal.h"
@@ -18,7 +19,7 @@ namespace checker {
 
 namespace {
 
-constexpr unsigned kMostAhead = 12;
+constexpr unsigned kMostThreads = 12;
 // Room for a journal that runs ahead of its turn; a check that fills it waits for its turn.
 // A file without faults fills little of it: its totals line now and then, and its end.
 constexpr std::size_t kJournalRoom = 64 * 1024;
@@ -29,10 +30,8 @@ constexpr std::size_t kJournalRoom = 64 * 1024;
 struct AheadCheck {
   text::Text name;
   const platform::TypedSpelling* spelling = nullptr;  // the run's, for the host's name
-  NameFit fit = NameFit::Whole;
   CheckOptions options;
   JournalQueue events{kJournalRoom};
-  bool onThread = false;
 };
 
 // Checks the open base file to its end, or to the first line that needs the writer version
@@ -92,10 +91,6 @@ void CheckAhead(AheadCheck& check) {
 
 // The turn of a base file checked ahead: it is shown as ScanBaseFile shows it.
 void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& run) {
-  if (!check.onThread) {
-    ScanBaseFile(check.name, check.fit, leftovers, run);
-    return;
-  }
   ShowBaseHeader(check.name, run);
   // Opened here as well: what a repair left beside the file is found from the open file, a
   // file that cannot be opened now ends the run as it would here and now, and a check that
@@ -130,74 +125,102 @@ void ShowInTurn(AheadCheck& check, const RepairLeftovers& leftovers, CheckRun& r
   platform::console::Flush();
 }
 
-// The files under way, and their threads. However the run ends, the checks still under way
-// are called off and their threads ended.
+// The files under way, and the threads that check them. The files are taken on in their order,
+// each into a slot of its own, and the threads take them in that order as each is done with
+// the one before: a thread goes on to the next file as soon as it has checked its own, while
+// the journal of the file it checked waits for that file's turn. However the run ends, the
+// checks still under way are called off and the threads ended.
 class AheadChecks {
  public:
-  explicit AheadChecks(unsigned count)
-      : count_(count),
-        checks_(std::make_unique<AheadCheck[]>(count)),
-        workers_(std::make_unique<std::jthread[]>(count)) {}
+  // threads threads, and slots slots (at least as many: a file under check holds its slot).
+  AheadChecks(unsigned threads, unsigned slots)
+      : checks_(std::make_unique<AheadCheck[]>(slots)),
+        slots_(slots),
+        files_(slots),
+        threads_(std::make_unique<std::jthread[]>(threads)) {
+    for (unsigned thread = 0; thread < threads; ++thread) {
+      threads_[thread] = platform::StartWorkerThread([this] { CheckFilesTakenOn(); });
+      if (threads_[thread].joinable()) ++running_;
+    }
+  }
   AheadChecks(const AheadChecks&) = delete;
   AheadChecks& operator=(const AheadChecks&) = delete;
-  // The threads are joined as workers_ goes, before the checks they use.
+  // The threads are joined as threads_ goes, before the files and checks they use.
   ~AheadChecks() {
-    for (unsigned slot = 0; slot < count_; ++slot) checks_[slot].events.Cancel();
+    files_.Cancel();
+    for (unsigned slot = 0; slot < slots_; ++slot) checks_[slot].events.Cancel();
   }
 
+  // Whether any thread could be had.
+  bool Running() const { return running_ > 0; }
+  unsigned Slots() const { return slots_; }
   AheadCheck& Check(unsigned slot) { return checks_[slot]; }
 
-  void Start(unsigned slot, text::Text name, const platform::TypedSpelling& spelling, NameFit fit,
+  // Takes on the file name in slot, which no thread holds: the next thread that is free checks it.
+  void Start(unsigned slot, text::Text name, const platform::TypedSpelling& spelling,
              const CheckOptions& options) {
     AheadCheck& check = checks_[slot];
     check.name = name;
     check.spelling = &spelling;
-    check.fit = fit;
     check.options = options;
     check.events.Reset();
-    workers_[slot] = platform::StartWorkerThread([&check] { CheckAhead(check); });
-    check.onThread = workers_[slot].joinable();
+    files_.Put(&check, 1);
   }
 
-  void Wait(unsigned slot) {
-    if (workers_[slot].joinable()) workers_[slot].join();
+  // Waits until the thread that checked the file in slot has closed its journal (and so let
+  // go of the slot), dropping whatever the turn left of it.
+  void Release(unsigned slot) {
+    while (checks_[slot].events.Take()) {
+    }
   }
 
  private:
-  unsigned count_;
+  void CheckFilesTakenOn() {
+    while (std::optional<AheadCheck*> check = files_.Take()) CheckAhead(**check);
+  }
+
   std::unique_ptr<AheadCheck[]> checks_;
-  std::unique_ptr<std::jthread[]> workers_;
+  unsigned slots_;
+  // The files taken on, in their order; never more than there are slots.
+  platform::BoundedQueue<AheadCheck*> files_;
+  unsigned running_ = 0;
+  std::unique_ptr<std::jthread[]> threads_;
 };
 
 }  // namespace
 
-unsigned FilesCheckedAhead() {
+unsigned CheckingThreads() {
   const unsigned processors = platform::ProcessorCount();
-  return std::min(processors - 1, kMostAhead);
+  return processors < 2 ? 0 : std::min(processors, kMostThreads);
 }
 
 bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftovers& leftovers,
                           CheckRun& run) {
-  const unsigned count = FilesCheckedAhead();
-  if (count == 0) return false;
-  AheadChecks ahead(count);
+  const unsigned threads = CheckingThreads();
+  if (threads == 0) return false;
+  // Twice as many slots as threads: each thread can check a file while the one it checked
+  // before waits for its turn.
+  AheadChecks ahead(threads, 2 * threads);
+  if (!ahead.Running()) return false;
+  const unsigned slots = ahead.Slots();
 
-  // The search stands on the next file to hand out while more is set.
+  // The search stands on the next file to take on while more is set.
   bool more = true;
   auto startNext = [&](unsigned slot) {
     if (!more) return false;
+    // A name cut to fit matters only to a repair, which never checks ahead.
     ahead.Start(slot, run.settings.BasePath + search.Entry().name, run.settings.BasePathAsTyped,
-                FitOf(run.settings.BasePath, search.Entry().name), run.options);
+                run.options);
     more = search.FindNext() == platform::DosOk;
     return true;
   };
 
   unsigned started = 0;
-  while (started < count && startNext(started)) ++started;
+  while (started < slots && startNext(started)) ++started;
   for (unsigned turn = 0; turn < started; ++turn) {
-    const unsigned slot = turn % count;
+    const unsigned slot = turn % slots;
     ShowInTurn(ahead.Check(slot), leftovers, run);
-    ahead.Wait(slot);
+    ahead.Release(slot);
     if (startNext(slot)) ++started;
   }
   return true;

@@ -4,8 +4,9 @@
 #include "checker/scan.h"
 #include "platform/directory_search.h"
 
-// Base files checked ahead. A run over many base files checks each of them on a thread of its
-// own, several at once, while the main thread shows the one whose turn it is. What a file's
+// Base files checked ahead. A run over many base files checks them on threads of their own,
+// several at once, each thread going on to the next file as soon as it has checked one, while
+// the main thread shows the one whose turn it is. What a file's
 // check would show and log is kept in its journal, and replayed by the main thread in the
 // file's turn: the console text, the check log, the exit code and the files left are those of
 // checking the files one after another.
@@ -18,10 +19,10 @@
 
 namespace checker {
 
-// How many base files are checked ahead at once: one for each processor beyond the one the
-// main thread keeps busy, at most twelve, a year of monthly bases (each holds a read buffer
-// and its journal); 0 on a single processor.
-unsigned FilesCheckedAhead();
+// How many threads check base files: one for each processor, at most twelve, a year of
+// monthly bases (each holds a read buffer, and each file it has checked waits for its turn in
+// a bounded journal); 0 on a single processor, where the main thread checks them itself.
+unsigned CheckingThreads();
 
 // Checks the files that the search has found, from the entry it stands on, as the run over
 // the selected bases does under /A (BasePath + the name found), each ahead of its turn.
