@@ -34,9 +34,11 @@ struct Opened {
 struct Drawn {
   FileCounts counts;
 };
+// A fault entry: size bytes from at of its batch's entries.
 struct Found {
   std::int32_t lineNumber = 0;
-  std::string entry;
+  std::size_t at = 0;
+  std::size_t size = 0;
 };
 // The check stopped before a line, after reads calls of the line reader, at state.
 struct Stopped {
@@ -57,8 +59,13 @@ struct Ended {
 
 using JournalEvent = std::variant<journal::Opened, journal::Drawn, journal::Found, journal::Stopped,
                                   journal::Finished, journal::Ended>;
-// Events go over in batches of whole lines.
-using JournalQueue = platform::BoundedQueue<std::vector<JournalEvent>>;
+// Events go over in batches of whole lines, with the texts of their fault entries one after
+// another in one string: a batch is two blocks of memory, however many entries it holds.
+struct JournalBatch {
+  std::vector<JournalEvent> events;
+  std::string entries;
+};
+using JournalQueue = platform::BoundedQueue<JournalBatch>;
 
 // The writing side, on the thread that checks the file.
 class CheckJournal : public CheckSink {
@@ -90,10 +97,12 @@ class CheckJournal : public CheckSink {
   void Send();
 
   JournalQueue& events_;
-  std::vector<JournalEvent> batch_;
+  JournalBatch batch_;
   std::size_t batchWeight_ = 0;
-  // Where the events of the line under check begin in the batch, and their weight then.
+  // Where the events and entries of the line under check begin in the batch, and its weight
+  // then.
   std::size_t lineStart_ = 0;
+  std::size_t lineStartEntries_ = 0;
   std::size_t lineStartWeight_ = 0;
   // The counts of the totals line last drawn, whether they are still to be put, and how many
   // lines have been checked since the drawing last sent.
@@ -127,7 +136,7 @@ class JournalReplay {
   JournalEvent Next();
 
   JournalQueue& events_;
-  std::vector<JournalEvent> batch_;
+  JournalBatch batch_;
   std::size_t at_ = 0;
 };
 
