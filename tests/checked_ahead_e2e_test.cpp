@@ -185,6 +185,42 @@ TEST_F(CheckedAhead, GivesTheRunOfCheckingOneFileAfterAnother) {
   }
 }
 
+TEST_F(CheckedAhead, OnTwoProcessorsGivesTheRunOfCheckingOneFileAfterAnother) {
+  if (std::system("[ \"$(nproc)\" -ge 2 ]") != 0) GTEST_SKIP() << "fewer than two processors";
+  BaseLines lines(26);
+  // The first file is long and full of faults, more than its journal holds before its turn:
+  // the thread that checks the second goes on to the files after it meanwhile, whose journals
+  // wait for their turns. The last files are short, and the threads run out of files.
+  for (int month = 1; month <= 9; ++month) {
+    Lines file;
+    const int count = month == 1 ? 30000 : 200 + month * 50;
+    if (month != 3) file.push_back(lines.Session());
+    for (int i = 0; i < count; ++i)
+      file.push_back(month == 1 && i % 3 == 0 ? "XYZ f.zip \"\" 0 2:345 2:345/6" : lines.Any());
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d_2026.kvb", month);
+    Base(name, lines.Join(file));
+  }
+  const std::string twoProcessors = "taskset -pc 0,1 $$ >/dev/null";
+  Outcome one, two;
+  for (Outcome* outcome : {&one, &two}) {
+    std::filesystem::remove(dir_ / "vettrix.log");
+    e2e::RunOptions options{.workingDirectory = dir_.path(),
+                            .shellSetup = {outcome == &one ? OneProcessor : twoProcessors}};
+    outcome->run = e2e::Run(e2e::VettrixPath(), {"/A"}, options);
+    outcome->log = ReadFile(dir_ / "vettrix.log");
+  }
+  EXPECT_EQ(two.run.exitCode, 0);
+  // Four entries for each of the first file's 10,000 lines made faulty, and those of the rest.
+  std::size_t firstFileEntries = 0;
+  for (std::size_t at = two.log.find("#File: BASES\\01_2026.kvb"); at != std::string::npos;
+       at = two.log.find("#File: BASES\\01_2026.kvb", at + 1)) {
+    ++firstFileEntries;
+  }
+  EXPECT_GT(firstFileEntries, 40000u);
+  ExpectSame({two, one});
+}
+
 TEST_F(CheckedAhead, EndsWhereCheckingOneAfterAnotherEnds) {
   BaseLines lines(7);
   const std::string clean = "XYZ file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D";
