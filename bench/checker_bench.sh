@@ -20,6 +20,10 @@ vettrix=$(realpath "${1:-build/checker/vettrix}")
 command -v taskset >/dev/null || { echo "taskset not found (util-linux)" >&2; exit 1; }
 runs=${RUNS:-9}
 processors=$(nproc)
+# The one and two processors to hold runs to: the last this run may use, which the tests'
+# runs held to one processor (the first) leave alone.
+read -r one_cpu two_cpus < <(python3 -c 'import os; c = sorted(os.sched_getaffinity(0))
+print(c[-1], ",".join(map(str, c[-2:])))')
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -159,16 +163,16 @@ figure() {
 lines=1000000
 clean="$work/clean" faulty="$work/faulty"
 make_corpus "$clean" $lines clean
-echo "$lines lines ($(cat "${bases[@]}" | wc -c) bytes) in 12 base files, $processors processors," \
-  "medians of $runs pairs against wc -l in the same run:"
+echo "$lines lines ($(cat "${bases[@]}" | wc -c) bytes) in 12 base files, $processors processors" \
+  "(one: $one_cpu, two: $two_cpus), medians of $runs pairs against wc -l in the same run:"
 
-figure "$clean" 0 0 "one processor"
+figure "$clean" 0 "$one_cpu" "one processor"
 one_ratio=$ratio one_time=$seconds
 at_most "$ratio" 4 || miss "one processor at $ratio times wc -l (target 4)"
 at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
 
 if [ "$processors" -ge 2 ]; then
-  figure "$clean" 0 0,1 "two processors"
+  figure "$clean" 0 "$two_cpus" "two processors"
   speedup=$(awk -v a="$one_time" -v b="$seconds" 'BEGIN { printf "%.2f", a / b }')
   echo "    two processors are $speedup times as fast as one"
   at_most 1.8 "$speedup" || miss "two processors only $speedup times as fast as one (target 1.8)"
@@ -183,12 +187,12 @@ at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
 
 make_corpus "$faulty" $lines faulty
 echo "the same with one line in ten faulty ($faults faults):"
-figure "$faulty" "$faults" 0 "one processor"
+figure "$faulty" "$faults" "$one_cpu" "one processor"
 # The clean corpus checked from the same directory, through a configuration of its own; it
 # leaves the check log alone.
 printf 'BASEPATH "%s/bases"\r\n' "$clean" >"$faulty/clean.ini"
 read -r _ _ cost _ _ code < <("$work/pair" "$runs" "$faulty" "$work/clean.out" "$work/faulty.out" \
-  6 taskset -c 0 "$vettrix" -C:clean.ini /A taskset -c 0 "$vettrix" /A)
+  6 taskset -c "$one_cpu" "$vettrix" -C:clean.ini /A taskset -c "$one_cpu" "$vettrix" /A)
 check_run "$faulty" "$faults" "$code"
 echo "    faulty against clean on one processor, paired: $cost times the clean time"
 at_most "$cost" 1.5 || miss "faults on one processor at $cost times the clean time (target 1.5)"
