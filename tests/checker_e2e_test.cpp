@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e_support.h"
@@ -720,6 +723,34 @@ TEST_F(Vettrix, OneLogForTheRunAndNoneTouchedByACleanRun) {
   RunResult clean = Run({"/A"});
   EXPECT_EQ(clean.exitCode, 0);
   EXPECT_EQ(CheckLog(), expected);
+}
+
+TEST_F(Vettrix, ARunKilledPartWayHasWrittenEachEntryItFoundWholeAndInOrder) {
+  SKIP_ON_WINDOWS("the kill reaches wine's loader, not the Windows program");
+  const std::string noCrc = "XYZ f.zip \"d\" 1 1:2/3 1:2/3";
+  Lines lines = {Session10};
+  for (int i = 0; i < 300000; ++i) lines.push_back(noCrc);
+  Base("04_1999.kvb", lines);
+
+  e2e::Started started(e2e::VettrixPath(), {"/A"}, {.workingDirectory = dir_.path()});
+  const std::filesystem::path log = dir_ / "vettrix.log";
+  for (int waited = 0; waited < 10000; ++waited) {
+    std::error_code error;
+    if (std::filesystem::file_size(log, error) > 100000 && !error) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(started.pid(), SIGKILL);
+  EXPECT_EQ(started.Wait().exitCode, 137);
+
+  // Nothing held back, nothing cut: the entries of lines 2, 3, ... up to the kill, each whole.
+  const std::string written = CheckLog();
+  std::string expected;
+  int line = 2;
+  while (expected.size() < written.size())
+    expected += Log("BASES\\04_1999.kvb", {{"No CRC", line++, "", noCrc}});
+  EXPECT_EQ(written, expected);
+  EXPECT_GT(line, 1000);
+  EXPECT_LT(line, 300002) << "the run was not killed part-way";
 }
 
 TEST_F(Vettrix, CheckLogThatCannotBeOpenedEndsWith1AtTheBaseFileLine) {
