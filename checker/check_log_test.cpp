@@ -106,6 +106,9 @@ TEST_F(CheckLogTest, EachEntryIsInTheLogAsItIsFoundAndTheLogStaysOpenToTheRunsEn
 }
 
 TEST_F(CheckLogTest, AnEntryThatCannotBeWrittenEndsTheRunAsAFailedClose) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no device here refuses every write";
+#endif
   std::filesystem::create_symlink("/dev/full", dir_ / "vettrix.log");
   try {
     check_.CheckLine(line_, 9);
