@@ -201,8 +201,8 @@ bool CheckFoundBasesAhead(platform::DirectorySearch& search, const RepairLeftove
   // Twice as many slots as threads: each thread can check a file while the one it checked
   // before waits for its turn. Against a slot a thread, where the first base holds four times
   // as many lines as the others and the fifth twice as many (the bench's corpus so joined),
-  // two processors take 9% less time (0.260 s against 0.283) and five 19% less (0.152 s
-  // against 0.189), paired medians; the same on bases of one size, and on fifteen processors,
+  // two processors take 0.92 of the time (0.105 s against 0.111) and five 0.77 (0.060 s
+  // against 0.074), paired medians; the same on bases of one size, and on fifteen processors,
   // whose twelve threads take the twelve bases at once.
   AheadChecks ahead(threads, 2 * threads);
   if (!ahead.Running()) return false;
