@@ -167,14 +167,17 @@ echo "$lines lines ($(cat "${bases[@]}" | wc -c) bytes) in 12 base files, $proce
   "(one: $one_cpu, two: $two_cpus), medians of $runs pairs against wc -l in the same run:"
 
 figure "$clean" 0 "$one_cpu" "one processor"
-one_ratio=$ratio one_time=$seconds
 at_most "$ratio" 4 || miss "one processor at $ratio times wc -l (target 4)"
 at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
 
 if [ "$processors" -ge 2 ]; then
   figure "$clean" 0 "$two_cpus" "two processors"
-  speedup=$(awk -v a="$one_time" -v b="$seconds" 'BEGIN { printf "%.2f", a / b }')
-  echo "    two processors are $speedup times as fast as one"
+  # One processor against two, paired in the same way.
+  read -r _ _ share _ _ code < <("$work/pair" "$runs" "$clean" "$work/one.out" "$work/two.out" \
+    5 taskset -c "$one_cpu" "$vettrix" /A taskset -c "$two_cpus" "$vettrix" /A)
+  check_run "$clean" 0 "$code"
+  speedup=$(awk -v s="$share" 'BEGIN { printf "%.2f", 1 / s }')
+  echo "    two processors against one, paired: $share of the time, $speedup times as fast"
   at_most 1.8 "$speedup" || miss "two processors only $speedup times as fast as one (target 1.8)"
   at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
 fi
