@@ -93,6 +93,10 @@ DosError RequirePlainFile(int fd);
 // Opens hostPath for writing into fd: Emptied creates the file or empties it, AtEnd opens an
 // existing file at its end (a missing one gives 2 or 3).
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);
+// Creates the entry dosName resolves to, or empties it (the entry that exists under any case),
+// and opens it for writing into fd, keeping the listing cache right; hostPath gets its host
+// path. Gives a DOS error number. (text_writer.cpp)
+DosError CreateEmptied(std::string_view dosName, std::string& hostPath, int& fd);
 // Reads up to size bytes once into into; gives the count (0 at the end), or -1 with dosError
 // set to the read's DOS number.
 long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError);

@@ -11,18 +11,15 @@ LogFile::~LogFile() {
 }
 
 DosError LogFile::Start(std::string_view dosName) {
-  const detail::Resolution target = detail::Resolve(dosName);
-  if (!target.exists) detail::BeforeEntryChange(target.path);
+  std::string hostPath;
   int emptied = -1;
-  if (DosError result = detail::OpenToWrite(target.path, detail::WriteStart::Emptied, emptied);
-      result != DosOk) {
+  if (DosError result = detail::CreateEmptied(dosName, hostPath, emptied); result != DosOk) {
     return result;
   }
-  if (!target.exists) detail::EntryAdded(target.path);
   // The emptying open writes where it stands, so the log is opened again to append: on every
   // host that is the mode in which each write goes to the end as the file then stands.
   if (DosError closed = detail::CloseDescriptor(emptied); closed != DosOk) return closed;
-  return detail::OpenToWrite(target.path, detail::WriteStart::AtEnd, fd_);
+  return detail::OpenToWrite(hostPath, detail::WriteStart::AtEnd, fd_);
 }
 
 DosError LogFile::Write(std::string_view bytes) {

@@ -41,16 +41,28 @@ TextWriter::~TextWriter() {
   }
 }
 
-DosError TextWriter::Create(std::string_view dosName) {
-  if (fd_ >= 0) Close();
-  detail::Resolution target = detail::Resolve(dosName);
-  if (!target.exists) detail::BeforeEntryChange(target.path);
-  int fd = -1;
-  if (DosError result = detail::OpenToWrite(target.path, detail::WriteStart::Emptied, fd);
-      result != DosOk) {
+namespace detail {
+
+DosError CreateEmptied(std::string_view dosName, std::string& hostPath, int& fd) {
+  Resolution target = Resolve(dosName);
+  if (!target.exists) BeforeEntryChange(target.path);
+  if (DosError result = OpenToWrite(target.path, WriteStart::Emptied, fd); result != DosOk) {
     return result;
   }
-  if (!target.exists) detail::EntryAdded(target.path);
+  if (!target.exists) EntryAdded(target.path);
+  hostPath = std::move(target.path);
+  return DosOk;
+}
+
+}  // namespace detail
+
+DosError TextWriter::Create(std::string_view dosName) {
+  if (fd_ >= 0) Close();
+  std::string hostPath;
+  int fd = -1;
+  if (DosError result = detail::CreateEmptied(dosName, hostPath, fd); result != DosOk) {
+    return result;
+  }
   fd_ = fd;
   error_ = DosOk;
   buffer_.clear();
