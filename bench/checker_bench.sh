@@ -243,7 +243,7 @@ for where in "all processors" "one processor"; do
   pin=()
   limit=1.0
   if [ "$where" = "one processor" ]; then
-    pin=(taskset -c 0)
+    pin=(taskset -c "$one_cpu")
     limit=1.15
   fi
   read -r cat_time v_time ratio v_peak _ v_code < <("$work/pair" "$runs" "$dir" /dev/null \
