@@ -749,7 +749,7 @@ TEST_F(Vettrix, ARunKilledPartWayHasWrittenEachEntryItFoundWholeAndInOrder) {
   while (expected.size() < written.size())
     expected += Log("BASES\\04_1999.kvb", {{"No CRC", line++, "", noCrc}});
   EXPECT_EQ(written, expected);
-  EXPECT_GT(line, 1000);
+  EXPECT_GT(written.size(), 100000u) << "the run was killed before it had written much";
   EXPECT_LT(line, 300002) << "the run was not killed part-way";
 }
 
