@@ -44,15 +44,17 @@ unsigned HashingWorkers() { return std::min(platform::ProcessorCount(), kMostWor
 
 FileHashing::FileHashing(unsigned workers) {
   for (unsigned worker = 0; worker < workers; ++worker) {
-    std::jthread thread =
-        platform::StartWorkerThread([this](std::stop_token stop) { Work(std::move(stop)); });
+    std::jthread thread = platform::StartWorkerThread([this] { Work(); });
     if (!thread.joinable()) break;  // no more threads to be had: those there do the work
     workers_.push_back(std::move(thread));
   }
 }
 
 FileHashing::~FileHashing() {
-  for (std::jthread& worker : workers_) worker.request_stop();
+  {
+    std::lock_guard hold(lock_);
+    stopping_ = true;
+  }
   changed_.notify_all();
   workers_.clear();
 }
@@ -93,7 +95,7 @@ void FileHashing::Read(const std::string& hostPath, Entry& entry, std::span<char
   changed_.notify_all();
 }
 
-void FileHashing::Work(std::stop_token stop) {
+void FileHashing::Work() {
   std::unique_ptr<char[]> buffer;
   for (;;) {
     std::string hostPath;
@@ -101,7 +103,8 @@ void FileHashing::Work(std::stop_token stop) {
     {
       std::unique_lock hold(lock_);
       for (;;) {
-        if (!changed_.wait(hold, stop, [&] { return !queue_.empty(); })) return;
+        changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
         hostPath = std::move(queue_.front());
         queue_.pop_front();
         entry = &entries_.at(hostPath);

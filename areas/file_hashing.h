@@ -60,10 +60,14 @@ class FileHashing {
   // that reads it itself has whileWaiting(context) called now and then.
   void Read(const std::string& hostPath, Entry& entry, std::span<char> buffer,
             void (*whileWaiting)(void*) = nullptr, void* context = nullptr);
-  void Work(std::stop_token stop);
+  void Work();
 
   mutable std::mutex lock_;
-  std::condition_variable_any changed_;
+  // A plain condition and a flag of our own to end the workers: MinGW-w64's waits on a
+  // condition_variable_any with a stop token can leave a thread that is being stopped
+  // blocked for good (seen as a hang at the join under wine).
+  std::condition_variable changed_;
+  bool stopping_ = false;
   std::map<std::string, Entry> entries_;  // by host path; entries never move
   std::deque<std::string> queue_;
   HashingProgress progress_;
