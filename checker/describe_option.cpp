@@ -25,10 +25,10 @@ std::optional<std::string> DescribeRefusal(bool describe, bool fixNullDesc, bool
   return std::nullopt;
 }
 
-bool AreasConfigured(const std::vector<std::string>& given) {
+std::string AreaConfigurationName(const std::vector<std::string>& given) {
   const text::GivenOption areasFile = text::FindLongOption(given, AreasOptionName);
-  if (areasFile.present && areasFile.value && !areasFile.value->empty()) return true;
-  return !platform::EnvironmentValue(AreasVariable).value_or("").empty();
+  if (areasFile.value && !areasFile.value->empty()) return std::string(*areasFile.value);
+  return platform::EnvironmentValue(AreasVariable).value_or("");
 }
 
 }  // namespace checker

@@ -29,8 +29,8 @@ std::optional<int> RefuseDescribeWithoutArchives(const std::vector<std::string>&
 // no areas' configuration (areasConfigured); nothing where the run goes on.
 std::optional<std::string> DescribeRefusal(bool describe, bool fixNullDesc, bool areasConfigured);
 
-// Whether the run is given an areas' configuration: --areas=FILE in given, or the environment
-// variable, not empty (what it names is the reader's to refuse).
-bool AreasConfigured(const std::vector<std::string>& given);
+// The name of the areas' configuration that the run is given: --areas=FILE in given, or else
+// the environment variable; empty for none (what it names is the reader's to refuse).
+std::string AreaConfigurationName(const std::vector<std::string>& given);
 
 }  // namespace checker

@@ -24,7 +24,6 @@
 #include "checker/usage.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
-#include "platform/environment.h"
 #include "text/fields.h"
 #include "text/long_options.h"
 #include "text/text_file.h"
@@ -46,13 +45,7 @@ constexpr int StrictNoBaseFile = 11;
 // ends with RefusedCommandLine, nothing checked). Each line the reader passed over is shown.
 std::optional<areas::AreaConfig> ReadAreas(const std::vector<std::string>& longOptions,
                                            std::string_view option) {
-  std::string name;
-  if (const text::GivenOption given = text::FindLongOption(longOptions, AreasOptionName);
-      given.value) {
-    name = std::string(*given.value);
-  } else {
-    name = platform::EnvironmentValue(AreasVariable).value_or("");
-  }
+  const std::string name = AreaConfigurationName(longOptions);
   if (name.empty()) {
     platform::console::WriteLine(
         std::string("vettrix: ")
@@ -101,7 +94,7 @@ int RunVettrix(int argc, char** argv) {
   const bool describe = text::HasLongOption(commandLine.longOptions, DescribeOption.name);
   if (const std::optional<std::string> refused =
           DescribeRefusal(describe, arguments.SwitchPresent("/F"),
-                          describe && AreasConfigured(commandLine.longOptions))) {
+                          describe && !AreaConfigurationName(commandLine.longOptions).empty())) {
     platform::console::WriteLine(*refused);
     return text::RefusedCommandLine;
   }
