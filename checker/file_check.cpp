@@ -55,7 +55,7 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
   if (line.Empty()) return true;
   // The screen takes the rules_ below as they stand: the start delimiters, quotes kept. A line
   // checked against its area as well is split for that check.
-  if (!areaCheck_ && screen_ != nullptr && screen_(line, context_)) {
+  if (!areaCheck_ && screen_ != nullptr && ScreenText(screen_, line, context_)) {
     if (!versionSet_ && carried == CarriedVersion::Refused) return false;
     sink_.Totals(Counts(lineNumber));
     ++counts_.files;

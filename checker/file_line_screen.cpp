@@ -1,5 +1,6 @@
 #include "checker/file_line_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -27,10 +28,10 @@ constexpr std::size_t MaxSizeDigits = 9;
 constexpr std::size_t MaxAddressLength = 40;
 constexpr std::size_t FieldsLookedAt = 8;
 
-// The Text's 256 bytes, its length and then up to 255 characters, are all its own: each block
-// is read whole, past the line's end too (the bits there are cut off or never looked at).
-constexpr std::size_t kTextBytes = text::MaxTextLength + 1;
-constexpr std::size_t kWords = 4;  // of 64 characters
+// A line is looked at in words of 64 characters, each read whole, past the line's end too
+// (the bits there are cut off or never looked at), from the bytes that may be read.
+constexpr std::size_t kWordLength = 64;
+constexpr std::size_t kWords = 4;  // a line of up to 255 characters
 
 // Where the delimiters and the quotes of a line stand: bit i of word w for character 64w + i.
 struct LineMarks {
@@ -51,22 +52,17 @@ std::uint64_t MaskSse2(__m128i m) { return static_cast<unsigned>(_mm_movemask_ep
 
 __m128i IsSse2(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
 
-// Each word's blocks of 16 in turn; the last block, which would end one byte past the Text,
-// is read from one byte before and its mask moved down one.
-void MarkSse2(const text::Text& line, std::size_t words, LineMarks& marks) {
-  const char* const all = line.LengthAndBuffer();
+void MarkSse2(const char* chars, std::size_t words, LineMarks& marks) {
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t delimiters = 0;
     std::uint64_t quotes = 0;
     for (std::size_t b = 0; b < 4; ++b) {
-      const std::size_t at = 1 + 64 * w + 16 * b;
-      const unsigned back = at + 16 > kTextBytes ? 1 : 0;
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(all + at - back));
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 64 * w + 16 * b));
       const __m128i found = _mm_or_si128(_mm_or_si128(_mm_or_si128(IsSse2(v, ' '), IsSse2(v, ',')),
                                                       _mm_or_si128(IsSse2(v, ';'), IsSse2(v, '='))),
                                          IsSse2(v, '\t'));
-      delimiters |= (MaskSse2(found) >> back) << (16 * b);
-      quotes |= (MaskSse2(IsSse2(v, '"')) >> back) << (16 * b);
+      delimiters |= MaskSse2(found) << (16 * b);
+      quotes |= MaskSse2(IsSse2(v, '"')) << (16 * b);
     }
     marks.delimiters[w] = delimiters;
     marks.quotes[w] = quotes;
@@ -112,21 +108,19 @@ KV_AVX2 inline __m256i IsAvx2(__m256i v, char c) {
   return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
 }
 
-KV_AVX2 void MarkAvx2(const text::Text& line, std::size_t words, LineMarks& marks) {
-  const char* const all = line.LengthAndBuffer();
+KV_AVX2 void MarkAvx2(const char* chars, std::size_t words, LineMarks& marks) {
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t delimiters = 0;
     std::uint64_t quotes = 0;
     for (std::size_t b = 0; b < 2; ++b) {
-      const std::size_t at = 1 + 64 * w + 32 * b;
-      const unsigned back = at + 32 > kTextBytes ? 1 : 0;
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(all + at - back));
+      const __m256i v =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + 64 * w + 32 * b));
       const __m256i found =
           _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(IsAvx2(v, ' '), IsAvx2(v, ',')),
                                           _mm256_or_si256(IsAvx2(v, ';'), IsAvx2(v, '='))),
                           IsAvx2(v, '\t'));
-      delimiters |= (MaskAvx2(found) >> back) << (32 * b);
-      quotes |= (MaskAvx2(IsAvx2(v, '"')) >> back) << (32 * b);
+      delimiters |= MaskAvx2(found) << (32 * b);
+      quotes |= MaskAvx2(IsAvx2(v, '"')) << (32 * b);
     }
     marks.delimiters[w] = delimiters;
     marks.quotes[w] = quotes;
@@ -227,14 +221,24 @@ bool IsPlainAddress(const WindowClasses& classes, std::size_t place, std::size_t
          (third == 0 || chars[dot] == '.');
 }
 
-template <void (*Mark)(const text::Text&, std::size_t, LineMarks&),
+template <void (*Mark)(const char*, std::size_t, LineMarks&),
           WindowClasses (*ClassifyWindow)(const char*)>
-bool Screen(const text::Text& line, const RecordContext& context) {
-  const std::size_t length = line.Length();
-  if (length == 0) return false;
-  const std::size_t words = (length + 63) / 64;
+bool Screen(std::string_view line, std::size_t readable, const RecordContext& context) {
+  const std::size_t length = line.size();
+  if (length == 0 || length > text::MaxTextLength) return false;
+  const std::size_t words = (length + kWordLength - 1) / kWordLength;
+  // A line whose last word would be read past what may be read is looked at in a copy.
+  const char* chars = line.data();
+  char copy[kWords * kWordLength];
+  if (words * kWordLength > readable) {
+    const std::size_t kept = std::min(readable, sizeof copy);
+    std::memcpy(copy, chars, kept);
+    std::memset(copy + kept, 0, sizeof copy - kept);
+    chars = copy;
+    readable = sizeof copy;
+  }
   LineMarks marks;
-  Mark(line, words, marks);
+  Mark(chars, words, marks);
 
   // The characters of fields: all but the delimiters outside quotes. Their changes, from a
   // delimiter (the line taken to start after one) to a field character or back, are where the
@@ -263,7 +267,6 @@ bool Screen(const text::Text& line, const RecordContext& context) {
                     ? Span{changes[2 * k], std::size_t{changes[2 * k + 1]} - changes[2 * k]}
                     : Span{length, 0};
   }
-  const char* const chars = line.Data();
   auto is = [chars](Span field, std::string_view text) {
     return field.length == text.size() &&
            std::memcmp(chars + field.at, text.data(), text.size()) == 0;
@@ -274,11 +277,11 @@ bool Screen(const text::Text& line, const RecordContext& context) {
   if (!context.options.fixNullDesc && is(fields[2], "\"\"")) return false;
 
   // The numbers, from the size to the dupe sign, are looked at in one window of 64 characters
-  // from the size on, which must lie in the Text.
+  // from the size on, which must lie in what may be read.
   const std::size_t base = fields[3].at;
   const std::size_t windowEnd = fields[7].at + fields[7].length;
-  if (base + 1 + 64 > kTextBytes || windowEnd > base + 64) return false;
-  const WindowClasses window = ClassifyWindow(line.LengthAndBuffer() + 1 + base);
+  if (base + kWordLength > readable || windowEnd > base + kWordLength) return false;
+  const WindowClasses window = ClassifyWindow(chars + base);
 
   // A size of one to nine digits, the first not 0: a number from 1 up.
   const Span size = fields[3];

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker/record_checks.h"
@@ -48,6 +51,38 @@ bool ChecksFindNothing(const std::string& line, const RecordContext& context) {
          CheckFileLine(split, context).size() == 0;
 }
 
+// The screen's answers for line: in a text, whose 255 characters may be read; where only its
+// own bytes may be read; and where the bytes after it may be read too, which would change the
+// answer were they looked at (it is the same as where they are zeros). The answers may differ
+// only where more bytes may be read: a window that would not fit is not looked at.
+struct Answers {
+  bool inText = false;
+  bool ownBytes = false;
+  bool followed = false;
+
+  bool All() const { return inText && ownBytes && followed; }
+  bool Any() const { return inText || ownBytes || followed; }
+  friend bool operator==(const Answers&, const Answers&) = default;
+};
+
+Answers Screened(FileLineScreen screen, const std::string& line, const RecordContext& context) {
+  const text::Text cut(line);
+  Answers answers;
+  answers.inText = ScreenText(screen, cut, context);
+  const std::vector<char> own(cut.View().begin(), cut.View().end());
+  answers.ownBytes = screen(std::string_view(own.data(), own.size()), own.size(), context);
+  const std::string after = "\"1\" 2:3/4 ------ 0A 9 -$D,;=\t\r\n" + std::string(64, '"');
+  std::vector<char> followed(own);
+  followed.insert(followed.end(), after.begin(), after.end());
+  answers.followed =
+      screen(std::string_view(followed.data(), own.size()), followed.size(), context);
+  std::fill(followed.begin() + static_cast<std::ptrdiff_t>(own.size()), followed.end(), '\0');
+  EXPECT_EQ(screen(std::string_view(followed.data(), own.size()), followed.size(), context),
+            answers.followed)
+      << "the bytes after the line were looked at";
+  return answers;
+}
+
 TEST(FileLineScreen, NoneWithoutVectorInstructions) {
   EXPECT_EQ(FileLineScreenFor(platform::VectorInstructions::None), nullptr);
 }
@@ -78,7 +113,7 @@ TEST(FileLineScreen, PassesTheCommonShapesOfSoundLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ASSERT_TRUE(ChecksFindNothing(c.line, c.context));
-    for (FileLineScreen screen : screens) EXPECT_TRUE(screen(text::Text(c.line), c.context));
+    for (FileLineScreen screen : screens) EXPECT_TRUE(Screened(screen, c.line, c.context).All());
   }
 }
 
@@ -108,7 +143,7 @@ TEST(FileLineScreen, LeavesEveryFaultAndSessionLineToTheChecks) {
   for (FileLineScreen screen : Screens()) {
     for (const std::string& line : cases) {
       SCOPED_TRACE(line);
-      EXPECT_FALSE(screen(text::Text(line), Context(10)));
+      EXPECT_FALSE(Screened(screen, line, Context(10)).Any());
     }
   }
 }
@@ -140,11 +175,11 @@ TEST(FileLineScreen, PassesOnlyWhatTheChecksFindNothingIn) {
     for (const std::string& line : lines) {
       const text::Text cut(line);
       for (const RecordContext& context : contexts) {
-        const bool first = screens.front()(cut, context);
+        const Answers first = Screened(screens.front(), line, context);
         for (FileLineScreen screen : screens) {
-          ASSERT_EQ(screen(cut, context), first) << line;
+          ASSERT_TRUE(Screened(screen, line, context) == first) << line;
         }
-        if (first) {
+        if (first.Any()) {
           ++passed;
           ASSERT_TRUE(ChecksFindNothing(cut.Str(), context)) << line;
         }

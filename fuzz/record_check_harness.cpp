@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "checker/file_check.h"
 #include "checker/file_line_screen.h"
@@ -49,7 +50,12 @@ void HoldScreensToTheChecks(const text::Text& line, const checker::RecordContext
        {platform::VectorInstructions::Sse2, platform::VectorInstructions::Avx2}) {
     const checker::FileLineScreen screen = checker::FileLineScreenFor(set);
     if (set > platform::UsableVectorInstructions() || screen == nullptr) continue;
-    const bool passed = screen(line, context);
+    const bool passed = checker::ScreenText(screen, line, context);
+    // The same where only the line's own bytes may be read.
+    const std::vector<char> own(line.View().begin(), line.View().end());
+    if (screen(std::string_view(own.data(), own.size()), own.size(), context) != passed) {
+      Broken("the screen of a line differs from the screen of its text");
+    }
     if (any && passed != first) Broken("the screens differ");
     first = passed;
     any = true;
