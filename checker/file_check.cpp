@@ -10,6 +10,10 @@ namespace checker {
 namespace {
 
 constexpr std::string_view SessionMark = "------";
+// Every so many lines passed by the screen, the totals line is drawn: the display moves, on a
+// terminal that shows it a few times a second, and drawing it for each line took a tenth of
+// the check's time.
+constexpr std::int32_t kScreenedLinesBetweenTotals = 512;
 
 struct Waiting {
   CheckSink& sink;
@@ -40,36 +44,60 @@ FileCheck::FileCheck(std::string_view fileName, const CheckOptions& options, Che
 
 FileCheck::~FileCheck() = default;
 
-void FileCheck::CheckLine(const text::Text& line, std::int32_t lineNumber) {
+void FileCheck::CheckLine(const text::LineInPlace& line, std::int32_t lineNumber) {
   Check(line, lineNumber, CarriedVersion::Read);
 }
 
-bool FileCheck::CheckLineUnlessItNeedsCarriedVersion(const text::Text& line,
+void FileCheck::CheckLine(const text::Text& line, std::int32_t lineNumber) {
+  Check(text::LineInPlace{line.View(), text::MaxTextLength}, lineNumber, CarriedVersion::Read);
+}
+
+bool FileCheck::CheckLineUnlessItNeedsCarriedVersion(const text::LineInPlace& line,
                                                      std::int32_t lineNumber) {
   return Check(line, lineNumber, CarriedVersion::Refused);
 }
 
-bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVersion carried) {
+bool FileCheck::CheckLineUnlessItNeedsCarriedVersion(const text::Text& line,
+                                                     std::int32_t lineNumber) {
+  return Check(text::LineInPlace{line.View(), text::MaxTextLength}, lineNumber,
+               CarriedVersion::Refused);
+}
+
+void FileCheck::ShowUndrawnTotals() {
+  if (screenedSinceDrawn_ == 0) return;
+  screenedSinceDrawn_ = 0;
+  sink_.Totals(undrawn_);
+}
+
+void FileCheck::DrawTotals(std::int32_t lineNumber) {
+  screenedSinceDrawn_ = 0;
+  sink_.Totals(Counts(lineNumber));
+}
+
+bool FileCheck::Check(const text::LineInPlace& line, std::int32_t lineNumber,
+                      CarriedVersion carried) {
   // A line of delimiters only holds no record: it is passed over like an empty line, so that
   // a stray blank line does not bury the real faults under invented ones.
-  if (line.Empty()) return true;
+  if (line.chars.empty()) return true;
   // The screen takes the rules_ below as they stand: the start delimiters, quotes kept. A line
   // checked against its area as well is split for that check.
-  if (!areaCheck_ && screen_ != nullptr && ScreenText(screen_, line, context_)) {
+  if (!areaCheck_ && screen_ != nullptr && screen_(line.chars, line.readable, context_)) {
     if (!versionSet_ && carried == CarriedVersion::Refused) return false;
-    sink_.Totals(Counts(lineNumber));
+    undrawn_ = Counts(lineNumber);
     ++counts_.files;
+    if (++screenedSinceDrawn_ == kScreenedLinesBetweenTotals) ShowUndrawnTotals();
     return true;
   }
-  const text::FieldSplit split = text::SplitFields(line, text::LetterCase::Upper, rules_);
+  const text::Text text(line.chars);
+  const text::FieldSplit split = text::SplitFields(text, text::LetterCase::Upper, rules_);
   if (split.LastFieldIndex() < 0) return true;
   const bool sessionLine = split.Fields(0) == SessionMark;
   if (!sessionLine && !versionSet_ && carried == CarriedVersion::Refused) return false;
 
-  sink_.Totals(Counts(lineNumber));
+  DrawTotals(lineNumber);
   if (sessionLine) {
     const SessionVerdict verdict = CheckSessionLine(split, context_);
-    LogFindings(verdict.findings, split, line, lineNumber);
+    LogFindings(verdict.findings, split, text, lineNumber);
     context_ = verdict.context;
     versionSet_ = true;
     ++counts_.sessions;
@@ -77,11 +105,11 @@ bool FileCheck::Check(const text::Text& line, std::int32_t lineNumber, CarriedVe
     ++counts_.files;
     const Findings findings = CheckFileLine(split, context_);
     // Most lines hold no fault.
-    if (findings.size() != 0) LogFindings(findings, split, line, lineNumber);
+    if (findings.size() != 0) LogFindings(findings, split, text, lineNumber);
     if (areaCheck_) {
       Waiting waiting{sink_, *context_.options.areas};
-      const Findings inArea = areaCheck_->CheckLine(line, split, context_, ShowWaiting, &waiting);
-      if (inArea.size() != 0) LogFindings(inArea, split, line, lineNumber);
+      const Findings inArea = areaCheck_->CheckLine(text, split, context_, ShowWaiting, &waiting);
+      if (inArea.size() != 0) LogFindings(inArea, split, text, lineNumber);
     }
   }
   return true;

@@ -9,6 +9,7 @@
 #include "checker/record_checks.h"
 #include "text/fields.h"
 #include "text/text.h"
+#include "text/text_file.h"
 
 // The check of one base file, line after line, as an object: its counters and check state
 // belong to it, and what it shows and logs goes to the sink it is given. A check runs on one
@@ -68,12 +69,20 @@ class FileCheck {
   // Splits, counts and checks line, read as line lineNumber of the file: an empty line or one
   // of delimiters only is passed over; otherwise the totals line is drawn, the line is
   // checked as a session line (field 0 "------") or a file line, and each fault found goes to
-  // the sink as its entry, in the order found.
+  // the sink as its entry, in the order found. A sound file line of the common shape is
+  // counted without a split, and its totals line is drawn with the next line's or by
+  // ShowUndrawnTotals: the totals line is a progress display, of which only the drawing that
+  // something else follows is ever seen.
+  void CheckLine(const text::LineInPlace& line, std::int32_t lineNumber);
   void CheckLine(const text::Text& line, std::int32_t lineNumber);
   // The same, but a file line before any session line of the file, which reads the writer
   // version carried in from the file before, is left alone (nothing drawn, counted or
   // logged) and false is given: a check ahead of its turn does not know that version yet.
+  bool CheckLineUnlessItNeedsCarriedVersion(const text::LineInPlace& line, std::int32_t lineNumber);
   bool CheckLineUnlessItNeedsCarriedVersion(const text::Text& line, std::int32_t lineNumber);
+  // Draws the totals line of the last line checked, where it is not drawn yet: before the
+  // check ends, whichever way (the file's end, a failed read, a stop).
+  void ShowUndrawnTotals();
 
   // The counts, the lines counted being lineCount (the lines read from the file so far).
   FileCounts Counts(std::int32_t lineCount) const;
@@ -84,7 +93,8 @@ class FileCheck {
 
  private:
   enum class CarriedVersion { Read, Refused };
-  bool Check(const text::Text& line, std::int32_t lineNumber, CarriedVersion carried);
+  bool Check(const text::LineInPlace& line, std::int32_t lineNumber, CarriedVersion carried);
+  void DrawTotals(std::int32_t lineNumber);
   void LogFindings(const Findings& findings, const text::FieldSplit& split, const text::Text& line,
                    std::int32_t lineNumber);
 
@@ -101,6 +111,10 @@ class FileCheck {
   // bench corpus (1,000,000 lines in 12 bases), against KV_VECTOR_INSTRUCTIONS=none: 0.57 of
   // the time on one processor, 0.48 of the processor time on all 15.
   FileLineScreen screen_;
+  // The totals line of the lines that the screen passed since one was drawn: drawn every
+  // kScreenedLinesBetweenTotals of them, so that the display moves, and before any other.
+  FileCounts undrawn_;
+  std::int32_t screenedSinceDrawn_ = 0;
   // With --files, the check of the file lines against their areas.
   std::unique_ptr<BaseAreaCheck> areaCheck_;
 };

@@ -52,19 +52,56 @@ class FileCheckTest : public ::testing::Test {
 
 TEST_F(FileCheckTest, OnlyLinesWithFieldsAreCountedDrawnAndChecked) {
   const std::vector<std::string> steps = Check({"", "   ", "\t", " ,;=\t", Session10, Clean, "x"});
-  ASSERT_EQ(steps.size(), 7u);
-  // Each drawing shows the counters as they stood before the line's own checks.
+  // Each drawing shows the counters as they stood before the line's own checks; the sound
+  // line's may be left out, as the next line's drawing follows it.
+  const bool soundLineDrawn = steps.size() == 7;
+  ASSERT_EQ(steps.size(), soundLineDrawn ? 7u : 6u);
   EXPECT_EQ(steps[0], "totals 5 0 0 0");
-  EXPECT_EQ(steps[1], "totals 6 1 0 0");
-  EXPECT_EQ(steps[2], "totals 7 1 1 0");
-  EXPECT_EQ(steps[3],
+  if (soundLineDrawn) {
+    EXPECT_EQ(steps[1], "totals 6 1 0 0");
+  }
+  const std::size_t at = soundLineDrawn ? 2 : 1;
+  EXPECT_EQ(steps[at], "totals 7 1 1 0");
+  EXPECT_EQ(steps[at + 1],
             "7 Invalid File Size  #File: b.kvb  #Line: 7  #Parametr: <>\r\n"
             "    Line: \"x\"\r\n"
             "\r\n");
-  EXPECT_EQ(steps[4].substr(0, 24), "7 Invalid Origin Address");
-  EXPECT_EQ(steps[5].substr(0, 22), "7 Invalid From Address");
-  EXPECT_EQ(steps[6].substr(0, 8), "7 No CRC");
+  EXPECT_EQ(steps[at + 2].substr(0, 24), "7 Invalid Origin Address");
+  EXPECT_EQ(steps[at + 3].substr(0, 22), "7 Invalid From Address");
+  EXPECT_EQ(steps[at + 4].substr(0, 8), "7 No CRC");
   EXPECT_EQ(counts_, (FileCounts{7, 1, 2, 4}));
+}
+
+// However few of the sound lines' drawings are made, they are among those that a drawing for
+// every line would make, in order, never more than 512 lines apart, and the last one is made
+// when the check is told to show what is undrawn.
+TEST_F(FileCheckTest, TheTotalsOfSoundLinesAreDrawnNowAndThenAndAtTheEnd) {
+  FileCheck check("b.kvb", options_, sink_);
+  const std::int32_t lines = 1301;
+  check.CheckLine(text::Text(Session10), 1);
+  std::vector<std::string> everyLine = {"totals 1 0 0 0"};
+  for (std::int32_t number = 2; number <= lines; ++number) {
+    everyLine.push_back("totals " + std::to_string(number) + " 1 " + std::to_string(number - 2) +
+                        " 0");
+    const std::string line = Clean;
+    check.CheckLine(text::LineInPlace{line, line.size()}, number);
+  }
+  check.ShowUndrawnTotals();
+  const std::vector<std::string>& drawn = sink_.steps;
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), everyLine.back());
+  std::size_t next = 0;
+  std::size_t lastAt = 0;
+  for (const std::string& step : drawn) {
+    while (next < everyLine.size() && everyLine[next] != step) ++next;
+    ASSERT_LT(next, everyLine.size()) << step << " is not a drawing of its line, in order";
+    EXPECT_LE(next - lastAt, 512u) << step;
+    lastAt = next++;
+  }
+  const std::size_t drawings = drawn.size();
+  check.ShowUndrawnTotals();
+  EXPECT_EQ(sink_.steps.size(), drawings) << "what is drawn is not drawn again";
+  EXPECT_EQ(check.Counts(lines), (FileCounts{lines, 1, lines - 1, 0}));
 }
 
 TEST_F(FileCheckTest, TheEntryNamesTheLineAsReadAndTheFieldAsSplit) {

@@ -83,10 +83,18 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
 }
 
 void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run) {
-  text::Text line;
-  while (text::NextLine(baseFile, line, text::Comments::Skipped) != text::LineRead::End) {
+  text::LineInPlace line;
+  for (;;) {
+    const text::LineRead got = text::NextLineInPlace(baseFile, line, text::Comments::Skipped);
+    if (got == text::LineRead::End) break;
+    // Taking a failed read for the end of the file would pass a half-read file as whole.
+    if (got == text::LineRead::Failed) {
+      check.ShowUndrawnTotals();
+      platform::RuntimeError(baseFile.ReadError(), "reading", baseFile.Name().View());
+    }
     check.CheckLine(line, baseFile.LineCount());
   }
+  check.ShowUndrawnTotals();
   baseFile.Close();
   if (check.State().versionSet) run.writerVersion = check.WriterVersion();
   ShowBaseEnd(check.Counts(baseFile.LineCount()), run);

@@ -39,15 +39,16 @@ struct AheadCheck {
 // stops the check before the line it came in, for the main thread to check on from there.
 void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& baseFile) {
   FileCheck fileCheck(check.name, check.options, journal);
-  text::Text line;
+  text::LineInPlace line;
   std::int32_t reads = 0;
   CheckState before;
   try {
     for (;;) {
-      const text::LineRead got = text::NextLineOrFailure(baseFile, line, text::Comments::Skipped);
+      const text::LineRead got = text::NextLineInPlace(baseFile, line, text::Comments::Skipped);
       if (got == text::LineRead::End || journal.Cancelled()) break;
       if (got == text::LineRead::Failed) {
         // The run ends here in the file's turn, with the report the main thread would give.
+        fileCheck.ShowUndrawnTotals();
         const platform::DosError error = baseFile.ReadError();
         journal.Ended(error, platform::RuntimeErrorLine(error, "reading", check.name).View());
         return;
@@ -55,14 +56,17 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
       before = fileCheck.State();
       // The version is the previous file's, which only the main thread knows in its turn.
       if (!fileCheck.CheckLineUnlessItNeedsCarriedVersion(line, baseFile.LineCount())) {
+        fileCheck.ShowUndrawnTotals();
         journal.Stopped(reads, before);
         return;
       }
       journal.LineDone();
       ++reads;
     }
+    fileCheck.ShowUndrawnTotals();
   } catch (...) {
-    // Memory that cannot be had, say: the main thread meets it, or not, in the file's turn.
+    // Memory that cannot be had, say: the main thread meets it, or not, in the file's turn,
+    // checking on from the line before which this check stopped.
     journal.Stopped(reads, before);
     return;
   }

@@ -180,6 +180,7 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
 TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spill,
                                         std::size_t keep, const LinePieceSink* pieces) {
   line = {};
+  lastLineReadable_ = 0;
   if (fd_ >= 0 && error_ == 0 && !ended_ && position_ < filled_) {
     const char* const chars = block_.chars.get();
     if (skipLineFeed_) {
@@ -207,12 +208,14 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
         pieces->EndOfLine();
       }
       line = std::string_view(chars + start, std::min(length, keep));
+      lastLineReadable_ = filled_ + detail::kLineEndRoom - start;
       return Status::Line;
     }
   }
   const Status status = ReadLineAcrossBlocks(spill, keep, pieces);
   if (status == Status::Line && pieces != nullptr) pieces->EndOfLine();
   line = spill;
+  lastLineReadable_ = line.size();
   return status;
 }
 

@@ -58,6 +58,12 @@ class TextReader {
   Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep,
                   const LinePieceSink* pieces);
 
+  // How many bytes from the start of the line that ReadLine last handed out may be read: the
+  // line's own (as cut), and where it lay whole in the block read, the bytes after it to the
+  // block's end and 64 more, for a reader of whole words of 64. What the bytes after the line
+  // hold means nothing. 0 before any line, and after End or Failed.
+  std::size_t LastLineReadable() const { return lastLineReadable_; }
+
   // Passes over a UTF-8 byte-order mark (EF BB BF) at the very start of the file, as a
   // Windows editor writes one; call it before the first ReadLine. Any other start is left as
   // it is. A failed read is kept for the next ReadLine to report.
@@ -105,6 +111,7 @@ class TextReader {
   std::size_t filled_ = 0;
   std::uint64_t bound_ = UINT64_MAX;
   std::uint64_t taken_ = 0;  // bytes read since Open
+  std::size_t lastLineReadable_ = 0;
 };
 
 }  // namespace platform

@@ -12,12 +12,7 @@ namespace text {
 
 namespace {
 
-bool HasContent(const Text& line) {
-  for (std::size_t i = 0; i < line.Length(); ++i) {
-    if (line[i] != ' ') return true;
-  }
-  return false;
-}
+bool HasContent(std::string_view line) { return line.find_first_not_of(' ') != line.npos; }
 
 void ShowOpenReport(std::string_view name, std::string_view failure) {
   platform::console::ClearWindow();
@@ -109,6 +104,17 @@ LineRead NextLine(TextFile& file, Text& line, Comments comments) {
 
 LineRead NextLineOrFailure(TextFile& file, Text& line, Comments comments) {
   for (;;) {
+    LineInPlace inPlace;
+    const LineRead got = NextLineInPlace(file, inPlace, Comments::Delivered);
+    if (got == LineRead::End || got == LineRead::Failed) return got;
+    // A comment line passed over is what line holds at the end.
+    line.Assign(inPlace.chars);
+    if (comments == Comments::Delivered || got != LineRead::Content || line[0] != ';') return got;
+  }
+}
+
+LineRead NextLineInPlace(TextFile& file, LineInPlace& line, Comments comments) {
+  for (;;) {
     std::string_view wholeLine;
     switch (file.reader_.ReadLine(wholeLine, file.wholeLine_, MaxTextLength, file.pieces_)) {
       case platform::TextReader::Status::End:
@@ -119,10 +125,10 @@ LineRead NextLineOrFailure(TextFile& file, Text& line, Comments comments) {
         break;
     }
     ++file.lineCount_;
-    line.Assign(wholeLine);
-    if (line.Empty()) return LineRead::Blank;
-    if (comments == Comments::Skipped && line[0] == ';') continue;
-    return HasContent(line) ? LineRead::Content : LineRead::Blank;
+    line = LineInPlace{wholeLine, file.reader_.LastLineReadable()};
+    if (wholeLine.empty()) return LineRead::Blank;
+    if (comments == Comments::Skipped && wholeLine[0] == ';') continue;
+    return HasContent(wholeLine) ? LineRead::Content : LineRead::Blank;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ enum class LineRead : int {
 };
 // Whether NextLine delivers comment lines (first character ";") or counts and passes them over.
 enum class Comments { Delivered, Skipped };
+
+// A line where the file's reader holds it: its characters (cut to 255), good until the next
+// read of the file, and how many bytes from their start may be read (their own at least; what
+// the bytes after them hold means nothing).
+struct LineInPlace {
+  std::string_view chars;
+  std::size_t readable = 0;
+};
 
 class TextFile {
  public:
@@ -76,7 +85,7 @@ class TextFile {
 
  private:
   friend bool OpenText(std::string_view, const platform::TypedSpelling&, TextFile&, std::uint8_t);
-  friend LineRead NextLineOrFailure(TextFile&, Text&, Comments);
+  friend LineRead NextLineInPlace(TextFile&, LineInPlace&, Comments);
 
   Text name_;
   std::string hostName_;
@@ -112,5 +121,7 @@ LineRead NextLine(TextFile& file, Text& line, Comments comments);
 // The same, except that a failed read gives Failed (ReadError() tells its DOS number) and does
 // not end the run.
 LineRead NextLineOrFailure(TextFile& file, Text& line, Comments comments);
+// The same, the line handed out where it stands rather than copied.
+LineRead NextLineInPlace(TextFile& file, LineInPlace& line, Comments comments);
 
 }  // namespace text
