@@ -146,6 +146,48 @@ TEST_F(TextFileTest, LongLineIsCutTo255AndCountsOnce) {
   EXPECT_EQ(file.LineCount(), 2);
 }
 
+// Lines handed out where they stand are those that NextLine copies, across the reader's blocks
+// and with every kind of line end; every byte they say may be read is read here (which a
+// sanitizer build holds to the reader's own memory), and a line in the block lets 64 more be
+// read, whole words for a reader of words.
+TEST_F(TextFileTest, LinesInPlaceAreTheLinesNextLineReadsWithTheirReadableBytes) {
+  std::mt19937 random(7);
+  std::string bytes;
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  for (int i = 0; i < 4000; ++i) {
+    const std::size_t length = random() % 300;
+    std::string line(length, static_cast<char>('a' + i % 26));
+    if (i % 17 == 0) line.insert(0, ";");
+    bytes += line + ends[random() % 3];
+  }
+  const std::string path = MakeFile("many.txt", bytes);
+  TextFile copied;
+  TextFile inPlace;
+  ASSERT_TRUE(OpenText(path, copied, ModeRead));
+  ASSERT_TRUE(OpenText(path, inPlace, ModeRead));
+  Text line;
+  LineInPlace place;
+  unsigned sum = 0;
+  std::size_t wholeWords = 0;
+  for (;;) {
+    const LineRead expected = NextLine(copied, line, Comments::Skipped);
+    const LineRead got = NextLineInPlace(inPlace, place, Comments::Skipped);
+    ASSERT_EQ(got, expected);
+    if (got == LineRead::End) break;
+    ASSERT_EQ(place.chars, line.View()) << "line " << copied.LineCount();
+    ASSERT_GE(place.readable, place.chars.size());
+    for (std::size_t i = 0; i < place.readable; ++i)
+      sum += static_cast<unsigned char>(place.chars.data()[i]);
+    if (place.readable > place.chars.size()) {
+      EXPECT_GE(place.readable, place.chars.size() + 64);
+      ++wholeWords;
+    }
+  }
+  EXPECT_EQ(inPlace.LineCount(), copied.LineCount());
+  EXPECT_GT(wholeWords, 3000u) << "most lines lie whole in a block";
+  EXPECT_NE(sum, 0u);
+}
+
 TEST_F(TextFileTest, CopiedLinesArriveWholeInPiecesOfBoundedSize) {
   // Lines well beyond a read block: they must come whole, in order, and never in one piece
   // larger than a block.
