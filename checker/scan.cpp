@@ -85,6 +85,11 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
 void CheckRestOfBaseFile(text::TextFile& baseFile, FileCheck& check, CheckRun& run) {
   text::LineInPlace line;
   for (;;) {
+    // The lines that lie whole in the block read, then the one that does not (or the end).
+    baseFile.TakeLinesInBlock(text::Comments::Skipped, [&](const text::LineInPlace& inBlock) {
+      check.CheckLine(inBlock, baseFile.LineCount());
+      return true;
+    });
     const text::LineRead got = text::NextLineInPlace(baseFile, line, text::Comments::Skipped);
     if (got == text::LineRead::End) break;
     // Taking a failed read for the end of the file would pass a half-read file as whole.

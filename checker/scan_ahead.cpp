@@ -39,13 +39,31 @@ struct AheadCheck {
 // stops the check before the line it came in, for the main thread to check on from there.
 void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& baseFile) {
   FileCheck fileCheck(check.name, check.options, journal);
-  text::LineInPlace line;
   std::int32_t reads = 0;
   CheckState before;
+  // Checks a line read; false where the check stops before it.
+  auto checkLine = [&](const text::LineInPlace& line) {
+    before = fileCheck.State();
+    // The version is the previous file's, which only the main thread knows in its turn.
+    if (!fileCheck.CheckLineUnlessItNeedsCarriedVersion(line, baseFile.LineCount())) {
+      return false;
+    }
+    journal.LineDone();
+    ++reads;
+    return true;
+  };
   try {
-    for (;;) {
+    bool stopped = false;
+    text::LineInPlace line;
+    while (!stopped && !journal.Cancelled()) {
+      // The lines that lie whole in the block read, then the one that does not (or the end).
+      baseFile.TakeLinesInBlock(text::Comments::Skipped, [&](const text::LineInPlace& inBlock) {
+        stopped = !checkLine(inBlock);
+        return !stopped && !journal.Cancelled();
+      });
+      if (stopped || journal.Cancelled()) break;
       const text::LineRead got = text::NextLineInPlace(baseFile, line, text::Comments::Skipped);
-      if (got == text::LineRead::End || journal.Cancelled()) break;
+      if (got == text::LineRead::End) break;
       if (got == text::LineRead::Failed) {
         // The run ends here in the file's turn, with the report the main thread would give.
         fileCheck.ShowUndrawnTotals();
@@ -53,17 +71,13 @@ void CheckLinesAhead(AheadCheck& check, CheckJournal& journal, text::TextFile& b
         journal.Ended(error, platform::RuntimeErrorLine(error, "reading", check.name).View());
         return;
       }
-      before = fileCheck.State();
-      // The version is the previous file's, which only the main thread knows in its turn.
-      if (!fileCheck.CheckLineUnlessItNeedsCarriedVersion(line, baseFile.LineCount())) {
-        fileCheck.ShowUndrawnTotals();
-        journal.Stopped(reads, before);
-        return;
-      }
-      journal.LineDone();
-      ++reads;
+      stopped = !checkLine(line);
     }
     fileCheck.ShowUndrawnTotals();
+    if (stopped) {
+      journal.Stopped(reads, before);
+      return;
+    }
   } catch (...) {
     // Memory that cannot be had, say: the main thread meets it, or not, in the file's turn,
     // checking on from the line before which this check stopped.

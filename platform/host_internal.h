@@ -8,6 +8,7 @@
 #include "platform/byte_file.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/text_reader.h"
 
 // Pieces of the host layer shared by its own .cpp files (and their tests); nothing above
 // platform/ includes this.
@@ -68,16 +69,10 @@ std::size_t ListingReads();
 // name, then the old name removed. Never replaces an existing entry.
 DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo);
 
-// Bytes behind a block read by the text reader, so that its last bytes can be looked at 64 at
-// a time.
-constexpr std::size_t kLineEndRoom = 64;
-
 // Sets bit i of marks for each CR, LF and Ctrl-Z among the filled bytes at chars, and bit
 // filled, which ends every search; marks holds filled / 64 + 1 words. The kLineEndRoom bytes
-// behind the filled ones are cleared.
+// behind the filled ones (platform/text_reader.h) are cleared.
 void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks);
-// The first marked place from at on (at most the filled length).
-std::size_t NextMark(const std::uint64_t* marks, std::size_t at);
 
 // The descriptor calls under the text reader and writer, one set per host. A descriptor is an
 // int on every host (on Windows the C run time's number for the file's handle). Each gives a

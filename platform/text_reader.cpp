@@ -19,10 +19,9 @@ namespace {
 // Each base file checked ahead has a reader of its own: a block is little memory.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
-constexpr char kCtrlZ = 26;
 
 #if !defined(__SSE2__)
-bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == detail::kCtrlZ; }
 #endif
 
 }  // namespace
@@ -39,7 +38,7 @@ void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+    const __m128i ctrlZ = _mm_set1_epi8(detail::kCtrlZ);
     for (int k = 0; k < 4; ++k) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
       const __m128i hits =
@@ -59,13 +58,6 @@ void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks) {
   marks[last] |= std::uint64_t{1} << (filled & 63);
 }
 
-std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
-  std::size_t w = at >> 6;
-  std::uint64_t bits = marks[w] & (~std::uint64_t{0} << (at & 63));
-  while (bits == 0) bits = marks[++w];
-  return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-}
-
 }  // namespace detail
 
 void TextReader::Block::Allocate() {
@@ -76,10 +68,6 @@ void TextReader::Block::Allocate() {
 
 void TextReader::Block::MarkLineEnds() {
   detail::MarkLineEnds(chars.get(), filled, lineEnds.get());
-}
-
-std::size_t TextReader::Block::NextLineEnd(std::size_t at) const {
-  return detail::NextMark(lineEnds.get(), at);
 }
 
 TextReader::TextReader() = default;
@@ -181,36 +169,15 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
                                         std::size_t keep, const LinePieceSink* pieces) {
   line = {};
   lastLineReadable_ = 0;
-  if (fd_ >= 0 && error_ == 0 && !ended_ && position_ < filled_) {
-    const char* const chars = block_.chars.get();
-    if (skipLineFeed_) {
-      skipLineFeed_ = false;
-      if (chars[position_] == '\n') ++position_;
+  // Most lines lie whole in the block read: they are handed out where they stand.
+  std::string_view whole;
+  if (fd_ >= 0 && error_ == 0 && NextLineInBlock(whole)) {
+    if (pieces != nullptr) {
+      pieces->Piece(whole);
+      pieces->EndOfLine();
     }
-    // Most lines lie whole in the block read: they are handed out where they stand.
-    const std::size_t start = position_;
-    const std::size_t stop = block_.NextLineEnd(start);
-    if (stop != filled_) {
-      const std::size_t length = stop - start;
-      position_ = stop + 1;
-      if (chars[stop] == kCtrlZ) {
-        ended_ = true;
-        if (length == 0) return Status::End;
-      } else if (chars[stop] == '\r') {
-        if (position_ < filled_) {
-          if (chars[position_] == '\n') ++position_;
-        } else {
-          skipLineFeed_ = true;
-        }
-      }
-      if (pieces != nullptr) {
-        pieces->Piece(std::string_view(chars + start, length));
-        pieces->EndOfLine();
-      }
-      line = std::string_view(chars + start, std::min(length, keep));
-      lastLineReadable_ = filled_ + detail::kLineEndRoom - start;
-      return Status::Line;
-    }
+    line = whole.substr(0, keep);
+    return Status::Line;
   }
   const Status status = ReadLineAcrossBlocks(spill, keep, pieces);
   if (status == Status::Line && pieces != nullptr) pieces->EndOfLine();
@@ -254,7 +221,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
     position_ = stop;
     if (stop == filled_) continue;
     ++position_;
-    if (chars[stop] == kCtrlZ) {
+    if (chars[stop] == detail::kCtrlZ) {
       ended_ = true;
       return started ? Status::Line : Status::End;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,24 @@
 // Move-only; the destructor closes quietly.
 
 namespace platform {
+
+namespace detail {
+
+// Bytes behind a block read by the text reader, so that its last bytes can be looked at 64 at
+// a time.
+constexpr std::size_t kLineEndRoom = 64;
+// Ends a text file wherever it stands.
+constexpr char kCtrlZ = 26;
+
+// The first marked place from at on in marks, a bit set that has a mark at its end.
+inline std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
+  std::size_t w = at >> 6;
+  std::uint64_t bits = marks[w] & (~std::uint64_t{0} << (at & 63));
+  while (bits == 0) bits = marks[++w];
+  return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+}  // namespace detail
 
 // Takes the bytes of lines as a reader reads them, for a copy that must not hold a whole line
 // (a line may be longer than memory): a line comes as pieces of at most a block, in order,
@@ -58,6 +78,21 @@ class TextReader {
   Status ReadLine(std::string_view& line, std::string& spill, std::size_t keep,
                   const LinePieceSink* pieces);
 
+  // Hands take the lines that lie whole in the block read, from the reading position on, one
+  // after another, as ReadLine would hand them out (cut to keep), until take gives false or
+  // the next line does not lie whole in the block: ReadLine reads that one. take(line,
+  // readable) is told how many bytes from the line's start may be read, as LastLineReadable
+  // tells. No line goes to pieces: lines that must are read by ReadLine. For a reader of many
+  // short lines, without a call for each.
+  template <class Take>
+  void TakeLinesInBlock(std::size_t keep, Take&& take) {
+    if (fd_ < 0 || error_ != DosOk) return;
+    std::string_view whole;
+    while (NextLineInBlock(whole)) {
+      if (!take(whole.substr(0, keep), lastLineReadable_)) return;
+    }
+  }
+
   // How many bytes from the start of the line that ReadLine last handed out may be read: the
   // line's own (as cut), and where it lay whole in the block read, the bytes after it to the
   // block's end and 64 more, for a reader of whole words of 64. What the bytes after the line
@@ -91,8 +126,40 @@ class TextReader {
     void Allocate();
     void MarkLineEnds();
     // The place of the first line end at or after at; filled when there is none.
-    std::size_t NextLineEnd(std::size_t at) const;
+    std::size_t NextLineEnd(std::size_t at) const { return detail::NextMark(lineEnds.get(), at); }
   };
+
+  // The next line, where it lies whole in the block read: whole (its line end left out) is
+  // set, the reading position passes its end, and true is given. False, with nothing changed
+  // but a line feed passed over, where the block holds no whole line from the position on, or
+  // the file has ended (at a Ctrl-Z).
+  bool NextLineInBlock(std::string_view& whole) {
+    const char* const chars = block_.chars.get();
+    if (ended_) return false;
+    if (skipLineFeed_ && position_ < filled_) {
+      skipLineFeed_ = false;
+      if (chars[position_] == '\n') ++position_;
+    }
+    const std::size_t start = position_;
+    if (start >= filled_) return false;
+    const std::size_t stop = block_.NextLineEnd(start);
+    if (stop == filled_) return false;
+    position_ = stop + 1;
+    if (chars[stop] == detail::kCtrlZ) {
+      ended_ = true;
+      // The text before a Ctrl-Z on its line is the last line.
+      if (stop == start) return false;
+    } else if (chars[stop] == '\r') {
+      if (position_ < filled_) {
+        if (chars[position_] == '\n') ++position_;
+      } else {
+        skipLineFeed_ = true;
+      }
+    }
+    whole = std::string_view(chars + start, stop - start);
+    lastLineReadable_ = filled_ + detail::kLineEndRoom - start;
+    return true;
+  }
 
   bool Fill();
   Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, const LinePieceSink* pieces);

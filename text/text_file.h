@@ -56,6 +56,22 @@ class TextFile {
   // The reader, for the host layer's operations on the file it has open.
   const platform::TextReader& Reader() const { return reader_; }
 
+  // Hands take the lines that NextLineInPlace would give next, one after another, while they
+  // lie whole in the block that the reader holds and take gives true: each line is counted in
+  // LineCount() before take sees it, and with Comments::Skipped a comment line is counted and
+  // passed over. None where the lines go to pieces as well: NextLineInPlace gives those.
+  // take(const LineInPlace&) gives whether to go on. For a reader of many lines, without a
+  // call to the reader for each.
+  template <class Take>
+  void TakeLinesInBlock(Comments comments, Take&& take) {
+    if (pieces_ != nullptr) return;
+    reader_.TakeLinesInBlock(MaxTextLength, [&](std::string_view chars, std::size_t readable) {
+      ++lineCount_;
+      if (comments == Comments::Skipped && !chars.empty() && chars[0] == ';') return true;
+      return take(LineInPlace{chars, readable});
+    });
+  }
+
   // Writes text / text and a line end. A failure ends the run with the I/O code (run-time
   // error report).
   void Write(std::string_view chars);
