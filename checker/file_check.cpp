@@ -1,9 +1,12 @@
 #include "checker/file_check.h"
 
+#include <optional>
+
 #include "areas/file_hashing.h"
 #include "checker/area_check.h"
 #include "checker/check_log.h"
 #include "checker/record_checks.h"
+#include "checker/session_line_screen.h"
 
 namespace checker {
 
@@ -69,6 +72,11 @@ void FileCheck::ShowUndrawnTotals() {
   sink_.Totals(undrawn_);
 }
 
+void FileCheck::KeepTotalsUndrawn(std::int32_t lineNumber) {
+  undrawn_ = Counts(lineNumber);
+  if (++screenedSinceDrawn_ == kScreenedLinesBetweenTotals) ShowUndrawnTotals();
+}
+
 void FileCheck::DrawTotals(std::int32_t lineNumber) {
   screenedSinceDrawn_ = 0;
   sink_.Totals(Counts(lineNumber));
@@ -81,12 +89,22 @@ bool FileCheck::Check(const text::LineInPlace& line, std::int32_t lineNumber,
   if (line.chars.empty()) return true;
   // The screen takes the rules_ below as they stand: the start delimiters, quotes kept. A line
   // checked against its area as well is split for that check.
-  if (!areaCheck_ && screen_ != nullptr && screen_(line.chars, line.readable, context_)) {
-    if (!versionSet_ && carried == CarriedVersion::Refused) return false;
-    undrawn_ = Counts(lineNumber);
-    ++counts_.files;
-    if (++screenedSinceDrawn_ == kScreenedLinesBetweenTotals) ShowUndrawnTotals();
-    return true;
+  if (screen_ != nullptr) {
+    if (!areaCheck_ && screen_(line.chars, line.readable, context_)) {
+      if (!versionSet_ && carried == CarriedVersion::Refused) return false;
+      KeepTotalsUndrawn(lineNumber);
+      ++counts_.files;
+      return true;
+    }
+    // So is a session line of the common shape. (Paired medians of 25 runs of vettrix /A
+    // over the bench corpus, one session line in 25, against the split: see bench/README.md.)
+    if (const std::optional<RecordContext> after = ScreenSessionLine(line.chars, context_)) {
+      KeepTotalsUndrawn(lineNumber);
+      ++counts_.sessions;
+      context_ = *after;
+      versionSet_ = true;
+      return true;
+    }
   }
   const text::Text text(line.chars);
   const text::FieldSplit split = text::SplitFields(text, text::LetterCase::Upper, rules_);

@@ -95,6 +95,8 @@ class FileCheck {
   enum class CarriedVersion { Read, Refused };
   bool Check(const text::LineInPlace& line, std::int32_t lineNumber, CarriedVersion carried);
   void DrawTotals(std::int32_t lineNumber);
+  // A line that passed a screen: its totals line is kept to be drawn later.
+  void KeepTotalsUndrawn(std::int32_t lineNumber);
   void LogFindings(const Findings& findings, const text::FieldSplit& split, const text::Text& line,
                    std::int32_t lineNumber);
 

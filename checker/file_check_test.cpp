@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,25 +51,40 @@ class FileCheckTest : public ::testing::Test {
   CheckState state_;
 };
 
+// The drawings of a check's steps, and its fault entries, apart.
+std::vector<std::string> Drawings(const std::vector<std::string>& steps) {
+  std::vector<std::string> drawings;
+  for (const std::string& step : steps) {
+    if (step.rfind("totals ", 0) == 0) drawings.push_back(step);
+  }
+  return drawings;
+}
+std::vector<std::string> Entries(const std::vector<std::string>& steps) {
+  std::vector<std::string> entries;
+  for (const std::string& step : steps) {
+    if (step.rfind("totals ", 0) != 0) entries.push_back(step);
+  }
+  return entries;
+}
+
 TEST_F(FileCheckTest, OnlyLinesWithFieldsAreCountedDrawnAndChecked) {
   const std::vector<std::string> steps = Check({"", "   ", "\t", " ,;=\t", Session10, Clean, "x"});
-  // Each drawing shows the counters as they stood before the line's own checks; the sound
-  // line's may be left out, as the next line's drawing follows it.
-  const bool soundLineDrawn = steps.size() == 7;
-  ASSERT_EQ(steps.size(), soundLineDrawn ? 7u : 6u);
-  EXPECT_EQ(steps[0], "totals 5 0 0 0");
-  if (soundLineDrawn) {
-    EXPECT_EQ(steps[1], "totals 6 1 0 0");
-  }
-  const std::size_t at = soundLineDrawn ? 2 : 1;
-  EXPECT_EQ(steps[at], "totals 7 1 1 0");
-  EXPECT_EQ(steps[at + 1],
+  // Each drawing shows the counters as they stood before a line's own checks; those of sound
+  // lines may be left out, as the next line's drawing follows them, but the faulty line's
+  // comes right before its entries.
+  const std::vector<std::string> drawings = Drawings(steps);
+  const std::vector<std::string> everyLine = {"totals 5 0 0 0", "totals 6 1 0 0", "totals 7 1 1 0"};
+  EXPECT_TRUE(std::includes(everyLine.begin(), everyLine.end(), drawings.begin(), drawings.end()));
+  ASSERT_EQ(steps.size(), drawings.size() + 4);
+  EXPECT_EQ(steps[drawings.size() - 1], "totals 7 1 1 0");
+  const std::vector<std::string> entries = Entries(steps);
+  EXPECT_EQ(entries[0],
             "7 Invalid File Size  #File: b.kvb  #Line: 7  #Parametr: <>\r\n"
             "    Line: \"x\"\r\n"
             "\r\n");
-  EXPECT_EQ(steps[at + 2].substr(0, 24), "7 Invalid Origin Address");
-  EXPECT_EQ(steps[at + 3].substr(0, 22), "7 Invalid From Address");
-  EXPECT_EQ(steps[at + 4].substr(0, 8), "7 No CRC");
+  EXPECT_EQ(entries[1].substr(0, 24), "7 Invalid Origin Address");
+  EXPECT_EQ(entries[2].substr(0, 22), "7 Invalid From Address");
+  EXPECT_EQ(entries[3].substr(0, 8), "7 No CRC");
   EXPECT_EQ(counts_, (FileCounts{7, 1, 2, 4}));
 }
 
@@ -106,8 +122,9 @@ TEST_F(FileCheckTest, TheTotalsOfSoundLinesAreDrawnNowAndThenAndAtTheEnd) {
 
 TEST_F(FileCheckTest, TheEntryNamesTheLineAsReadAndTheFieldAsSplit) {
   const std::vector<std::string> steps = Check({Session10, "XYZ f d 1 2:345/6 2:345/6 1 bad"});
-  ASSERT_EQ(steps.size(), 3u);
-  EXPECT_EQ(steps[2],
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps[steps.size() - 2], "totals 2 1 0 0");
+  EXPECT_EQ(steps.back(),
             "2 Invalid Dupe sign  #File: b.kvb  #Line: 2  #Parametr: <BAD>\r\n"
             "    Line: \"XYZ f d 1 2:345/6 2:345/6 1 bad\"\r\n"
             "\r\n");

@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "calendar/day_numbers.h"
 #include "checker/file_check.h"
 #include "checker/file_line_screen.h"
 #include "checker/record_checks.h"
+#include "checker/session_line_screen.h"
 #include "fuzz/harnesses.h"
 #include "platform/vector_instructions.h"
 #include "text/fields.h"
@@ -70,6 +73,28 @@ void HoldScreensToTheChecks(const text::Text& line, const checker::RecordContext
   }
 }
 
+// The screen of session lines passes only a session line in which the checks find nothing,
+// and gives the context that they give.
+void HoldSessionScreenToTheChecks(const text::Text& line, const checker::RecordContext& context) {
+  const std::optional<checker::RecordContext> screened =
+      checker::ScreenSessionLine(line.View(), context);
+  if (!screened) return;
+  text::SplitRules rules;
+  rules.SetKeepQuotes(true);
+  const text::FieldSplit split = text::SplitFieldsPlainly(line, text::LetterCase::Upper, rules);
+  if (split.LastFieldIndex() < 0 || split.Fields(0) != "------") {
+    Broken("the session screen passed a line that is no session line");
+  }
+  const checker::SessionVerdict verdict = checker::CheckSessionLine(split, context);
+  if (verdict.findings.size() != 0) {
+    Broken("the session screen passed a line that the checks find a fault in");
+  }
+  if (verdict.context.writerVersion != screened->writerVersion ||
+      verdict.context.lastSessionDay != screened->lastSessionDay) {
+    Broken("the session screen gives another context than the checks");
+  }
+}
+
 }  // namespace
 
 // Whole lines through the checks, as the run loop gives them, each line's totals and fault
@@ -91,6 +116,9 @@ void RecordCheck(const std::uint8_t* data, std::size_t size) {
     context.options = options;
     context.writerVersion = size > 0 && (data[0] & 4) != 0 ? 4 : 10;
     HoldScreensToTheChecks(line, context);
+    // A last session day now and then, from the data, for the order of the dates.
+    context.lastSessionDay = size > 1 ? static_cast<calendar::DayNumber>(data[1]) * 600 : 0;
+    HoldSessionScreenToTheChecks(line, context);
     check.CheckLine(line, ++lineNumber);
     if (check.Counts(lineNumber).errors != sink.Faults()) Broken("every fault counted once");
   }
