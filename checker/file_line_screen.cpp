@@ -171,13 +171,14 @@ KV_INLINE std::uint64_t FaultsFromSize(const char* window, std::uint64_t inLine,
   const std::uint64_t crc = fields[3];
   const std::uint64_t dupe = fields[4];
 
-  // The size digits, its first not 0: a number from 1 up. The addresses digits and marks, no
-  // mark first, last or beside another, so that every number is there; no number longer
-  // than nine digits.
+  // Both addresses there. The size digits, its first not 0: a number from 1 up. The addresses
+  // digits and marks, no mark first, last or beside another, so that every number is there;
+  // no number longer than nine digits.
   const std::uint64_t marks = (classes.colons | classes.slashes | classes.dots) & addresses;
   const std::uint64_t firsts = addresses & ~(addresses << 1);
   const std::uint64_t lasts = addresses & ~(addresses >> 1);
-  std::uint64_t faults = (size & ~classes.digits) | (addresses & ~(classes.digits | marks)) |
+  std::uint64_t faults = (fields[2] == 0) | (size & ~classes.digits) |
+                         (addresses & ~(classes.digits | marks)) |
                          (marks & ((marks << 1) | firsts | lasts)) |
                          RunsOfTen(classes.digits & (size | addresses)) | (window[at] == '0');
   // Each address's marks: ":", then "/", then "." or none. Adding an address's first bit to

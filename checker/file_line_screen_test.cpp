@@ -165,6 +165,8 @@ TEST(FileLineScreen, LeavesFaultsThatEndTheLineToTheChecks) {
     std::string tail;
     RecordContext context;
   } cases[] = {
+      {"2:3/4", Context(4)},
+      {"2:3/4 ", Context(10, true)},
       {"2:3/4 2:3", Context(4)},
       {"2:3/4 2:3/", Context(4)},
       {"2:3/4 2:/4", Context(4)},
