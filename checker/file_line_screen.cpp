@@ -355,7 +355,7 @@ KV_AVX2 inline std::uint64_t MaskAvx2(__m256i m) {
 // finds the one character it would have to be (a byte from 80 on finds 0, which it is not).
 // Against a compare for each character: 0.91 of vettrix /A's processor time on one processor,
 // 0.92 on all 15 (paired medians of 15).
-KV_AVX2 inline __m256i SpecialsAvx2(__m256i v) {
+KV_AVX2 inline __m256i SeparatorsAvx2(__m256i v) {
   const __m256i table =
       _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', ':', ';', ',', '=', '.', '/', ' ', 0, 0,
                        0, 0, 0, 0, 0, 0, '\t', ':', ';', ',', '=', '.', '/');
@@ -375,15 +375,16 @@ constexpr char kColonBit = 0x40;
 constexpr char kSlashBit = 0x20;
 constexpr char kDotBit = 0x10;
 
-KV_AVX2 inline __m256i SpecialClassesAvx2(__m256i v) {
+KV_AVX2 inline __m256i SeparatorClassesAvx2(__m256i v) {
   const __m256i table = _mm256_setr_epi8(
       kDelimiterBit, 0, 0, 0, 0, 0, 0, 0, 0, kDelimiterBit, kColonBit, kDelimiterBit, kDelimiterBit,
       kDelimiterBit, kDotBit, kSlashBit, kDelimiterBit, 0, 0, 0, 0, 0, 0, 0, 0, kDelimiterBit,
       kColonBit, kDelimiterBit, kDelimiterBit, kDelimiterBit, kDotBit, kSlashBit);
-  return _mm256_and_si256(_mm256_shuffle_epi8(table, v), SpecialsAvx2(v));
+  return _mm256_and_si256(_mm256_shuffle_epi8(table, v), SeparatorsAvx2(v));
 }
 
-// One class of the special characters, as one bit a byte: the class's bit moved to the top.
+// One class of the delimiters and address marks, as one bit a byte: the class's bit moved to the
+// top.
 template <int Shift>
 KV_AVX2 inline std::uint64_t ClassMaskAvx2(__m256i classes) {
   return MaskAvx2(_mm256_slli_epi16(classes, Shift));
@@ -409,16 +410,16 @@ KV_AVX2 inline WindowClasses ClassifyWindowAvx2(const char* p) {
   WindowClasses classes{0, 0, 0, 0, 0, 0};
   for (std::size_t b = 0; b < 2; ++b) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b));
-    const __m256i special = SpecialClassesAvx2(v);
+    const __m256i separators = SeparatorClassesAvx2(v);
     const __m256i digits = _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 10),
                                              _mm256_add_epi8(v, _mm256_set1_epi8(kDigitsToLowest)));
     const __m256i lower = _mm256_or_si256(v, _mm256_set1_epi8(0x20));
     const __m256i letters = _mm256_cmpgt_epi8(
         _mm256_set1_epi8(-128 + 6), _mm256_add_epi8(lower, _mm256_set1_epi8(kHexLettersToLowest)));
-    classes.delimiters |= ClassMaskAvx2<0>(special) << (32 * b);
-    classes.colons |= ClassMaskAvx2<1>(special) << (32 * b);
-    classes.slashes |= ClassMaskAvx2<2>(special) << (32 * b);
-    classes.dots |= ClassMaskAvx2<3>(special) << (32 * b);
+    classes.delimiters |= ClassMaskAvx2<0>(separators) << (32 * b);
+    classes.colons |= ClassMaskAvx2<1>(separators) << (32 * b);
+    classes.slashes |= ClassMaskAvx2<2>(separators) << (32 * b);
+    classes.dots |= ClassMaskAvx2<3>(separators) << (32 * b);
     classes.digits |= MaskAvx2(digits) << (32 * b);
     classes.hex |= MaskAvx2(_mm256_or_si256(digits, letters)) << (32 * b);
   }
