@@ -105,12 +105,22 @@ TEST(FileLineScreen, PassesTheCommonShapesOfSoundLines) {
       {"XYZ f \"" + std::string(150, 'd') + "\" 12345 2:345/6 2:345/6.7 0A1B2C3D -$D", Context(10)},
       {"XYZ f " + std::string(152, 'd') + " 1 2:5020/1 2:5020/1.1 0 -$D  ", Context(10)},
   };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // The same line at lengths about the words' edges, its description as long as it may be and
+  // then its area longer, then blanks after it.
+  for (std::size_t length : {63, 64, 65, 127, 128, 129, 191, 192, 193, 255}) {
+    const std::string rest = " f \"" + std::string(std::min<std::size_t>(length - 40, 150), 'd') +
+                             "\" 1 2:3/4 2:3/4.5 0A1B2C3D -$D";
+    const std::size_t area = std::min<std::size_t>(length - rest.size(), 40);
+    all.push_back({std::string(area, 'A') + rest + std::string(length - rest.size() - area, ' '),
+                   Context(10)});
+  }
   const std::vector<FileLineScreen> screens = Screens();
   if (platform::UsableVectorInstructions() == platform::VectorInstructions::None) {
     GTEST_SKIP() << "no vector instructions to screen with: every line is split";
   }
   ASSERT_FALSE(screens.empty());
-  for (const Case& c : cases) {
+  for (const Case& c : all) {
     SCOPED_TRACE(c.line);
     ASSERT_TRUE(ChecksFindNothing(c.line, c.context));
     for (FileLineScreen screen : screens) EXPECT_TRUE(Screened(screen, c.line, c.context).All());
@@ -144,6 +154,38 @@ TEST(FileLineScreen, LeavesEveryFaultAndSessionLineToTheChecks) {
     for (const std::string& line : cases) {
       SCOPED_TRACE(line);
       EXPECT_FALSE(Screened(screen, line, Context(10)).Any());
+    }
+  }
+}
+
+// The last field checked ends the line, at the window's edge or inside it: a fault there is
+// found as anywhere else.
+TEST(FileLineScreen, LeavesFaultsThatEndTheLineToTheChecks) {
+  struct Case {
+    std::string tail;
+    RecordContext context;
+  } cases[] = {
+      {"2:3/4", Context(4)},
+      {"2:3/4 ", Context(10, true)},
+      {"2:3/4 2:3", Context(4)},
+      {"2:3/4 2:3/", Context(4)},
+      {"2:3/4 2:/4", Context(4)},
+      {"2:3/4 2:3/4:5", Context(4)},
+      {"2:3/4 2:3/4/5", Context(4)},
+      {"2:3/4 2:3//4", Context(4)},
+      {"2:3/4 2:3/4 0A1B2C3G", Context(10, true)},
+      {"2:3/4 2:3/4 0A1B2C3D1", Context(10, true)},
+      {"2:3/4 2:3/4 0A1B2C3D -$", Context(10)},
+      {"2:3/4 2:3/4 0A1B2C3D -$DD", Context(10)},
+  };
+  for (FileLineScreen screen : Screens()) {
+    for (const Case& c : cases) {
+      for (std::size_t padding : {0, 40, 41, 42, 100}) {
+        const std::string line = "XYZ f \"" + std::string(padding, 'd') + "\" 1 " + c.tail;
+        SCOPED_TRACE(line);
+        ASSERT_FALSE(ChecksFindNothing(line, c.context));
+        EXPECT_FALSE(Screened(screen, line, c.context).Any());
+      }
     }
   }
 }
