@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/line_variants.h"
 #include "checker/record_checks.h"
 #include "platform/vector_instructions.h"
 #include "text/fields.h"
@@ -206,15 +207,7 @@ TEST(FileLineScreen, PassesOnlyWhatTheChecksFindNothingIn) {
   if (screens.empty()) GTEST_SKIP() << "no vector instructions to screen with";
   int passed = 0;
   for (const std::string& seed : seeds) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= seed.size(); ++at) {
-      if (at < seed.size()) lines.push_back(seed.substr(0, at) + seed.substr(at + 1));
-      for (char c : changes) {
-        if (at < seed.size()) lines.push_back(seed.substr(0, at) + c + seed.substr(at + 1));
-        lines.push_back(seed.substr(0, at) + c + seed.substr(at));
-      }
-    }
-    for (const std::string& line : lines) {
+    for (const std::string& line : testing::OneChangeVariants(seed, changes)) {
       const text::Text cut(line);
       for (const RecordContext& context : contexts) {
         const Answers first = Screened(screens.front(), line, context);
