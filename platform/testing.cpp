@@ -9,6 +9,9 @@ void ResetTestSeams() {
   SetReplaceStepHook(nullptr);
   RefuseCallsForTests({});
   ForgetDirectoryCache();
+#if !defined(_WIN32)
+  RefuseSharedLibrariesForTests(false);  // the Windows host loads no shared library
+#endif
 }
 
 }  // namespace platform
