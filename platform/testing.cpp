@@ -1,6 +1,16 @@
 #include "platform/testing.h"
 
+#include "platform/host_internal.h"
+
 namespace platform {
+
+namespace {
+
+// Kept here, not beside the loader's calls, so that a test program linked statically, which
+// loads no library, does not link the loader for its seam.
+bool librariesRefused = false;
+
+}  // namespace
 
 void ResetTestSeams() {
   ClearFixedClock();
@@ -9,9 +19,11 @@ void ResetTestSeams() {
   SetReplaceStepHook(nullptr);
   RefuseCallsForTests({});
   ForgetDirectoryCache();
-#if !defined(_WIN32)
-  RefuseSharedLibrariesForTests(false);  // the Windows host loads no shared library
-#endif
+  RefuseSharedLibrariesForTests(false);
 }
+
+void RefuseSharedLibrariesForTests(bool refused) { librariesRefused = refused; }
+
+bool detail::SharedLibrariesRefused() { return librariesRefused; }
 
 }  // namespace platform

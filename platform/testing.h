@@ -63,8 +63,9 @@ struct RefusedCalls {
 };
 void RefuseCallsForTests(const RefusedCalls& refused);
 
-// Shared libraries (POSIX hosts): while refused, every SharedLibrary::Open fails as a library
-// that cannot be loaded does, its reason naming the library, and the loader is not asked.
+// Shared libraries (loaded on POSIX hosts only): while refused, every SharedLibrary::Open fails
+// as a library that cannot be loaded does, its reason naming the library, and the loader is
+// not asked.
 void RefuseSharedLibrariesForTests(bool refused);
 
 }  // namespace platform

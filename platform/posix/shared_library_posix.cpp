@@ -2,14 +2,12 @@
 
 #include <utility>
 
+#include "platform/host_internal.h"
 #include "platform/shared_library.h"
-#include "platform/testing.h"
 
 namespace platform {
 
 namespace {
-
-bool librariesRefused = false;  // see RefuseSharedLibrariesForTests
 
 // The loader's words for the call that just failed.
 LoadFailure LoaderFailure() {
@@ -36,7 +34,7 @@ SharedLibrary::~SharedLibrary() {
 
 std::optional<LoadFailure> SharedLibrary::Open(const std::string& name) {
   if (handle_ != nullptr) dlclose(std::exchange(handle_, nullptr));
-  if (librariesRefused) return LoadFailure{name + ": refused by a test"};
+  if (detail::SharedLibrariesRefused()) return LoadFailure{name + ": refused by a test"};
   handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) return LoaderFailure();
   return std::nullopt;
@@ -60,7 +58,5 @@ SharedLibrary::Function SharedLibrary::Find(const std::string& name, LoadFailure
   // POSIX has dlsym give a function's address as a void*, convertible to its type.
   return reinterpret_cast<Function>(address);
 }
-
-void RefuseSharedLibrariesForTests(bool refused) { librariesRefused = refused; }
 
 }  // namespace platform
