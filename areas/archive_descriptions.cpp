@@ -18,7 +18,7 @@ std::optional<std::string> ArchiveDescriptions::MemberText(std::string_view area
   // the fixed text, and the check of the base goes on.
   if (file.Open(found.hostPath) != platform::DosOk) return std::nullopt;
   ArchiveInFile bytes(file);
-  return ReadDescriptionMember(bytes);
+  return ReadDescriptionMember(library_, bytes);
 }
 
 }  // namespace areas

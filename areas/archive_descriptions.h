@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "areas/archive_library.h"
 #include "areas/area_files.h"
 #include "areas/description_source.h"
 
@@ -14,7 +15,9 @@ namespace areas {
 
 class ArchiveDescriptions : public DescriptionSource {
  public:
-  explicit ArchiveDescriptions(const AreaFiles& areas) : areas_(areas) {}
+  // Both must outlive it.
+  ArchiveDescriptions(const AreaFiles& areas, const ArchiveLibrary& library)
+      : areas_(areas), library_(library) {}
   // The member as ReadDescriptionMember reads it from the file that the line records, found in
   // its area as the area check finds it; nothing when the tag names no configured area, the
   // area keeps no files (passthrough, or its directory is missing) or its FileArea line
@@ -25,6 +28,7 @@ class ArchiveDescriptions : public DescriptionSource {
 
  private:
   const AreaFiles& areas_;
+  const ArchiveLibrary& library_;
 };
 
 }  // namespace areas

@@ -18,33 +18,45 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 // Each gives ARCHIVE_OK when libarchive reads the format or filter itself.
-using SupportCall = int (*)(struct archive*);
-constexpr std::array<SupportCall, 7> kFormats = {
-    archive_read_support_format_zip,  archive_read_support_format_rar,
-    archive_read_support_format_rar5, archive_read_support_format_7zip,
-    archive_read_support_format_lha,  archive_read_support_format_cab,
-    archive_read_support_format_tar};
-constexpr std::array<FilterSupport, 3> kFilters = {archive_read_support_filter_gzip,
-                                                   archive_read_support_filter_bzip2,
-                                                   archive_read_support_filter_xz};
+using SupportCall = decltype(ArchiveFunctions::archive_read_support_format_zip);
+constexpr std::array<SupportCall ArchiveFunctions::*, 7> kFormats = {
+    &ArchiveFunctions::archive_read_support_format_zip,
+    &ArchiveFunctions::archive_read_support_format_rar,
+    &ArchiveFunctions::archive_read_support_format_rar5,
+    &ArchiveFunctions::archive_read_support_format_7zip,
+    &ArchiveFunctions::archive_read_support_format_lha,
+    &ArchiveFunctions::archive_read_support_format_cab,
+    &ArchiveFunctions::archive_read_support_format_tar};
+constexpr std::array<FilterSupport, 3> kFilters = {
+    [](const ArchiveFunctions& calls, struct archive* reader) {
+      return calls.archive_read_support_filter_gzip(reader);
+    },
+    [](const ArchiveFunctions& calls, struct archive* reader) {
+      return calls.archive_read_support_filter_bzip2(reader);
+    },
+    [](const ArchiveFunctions& calls, struct archive* reader) {
+      return calls.archive_read_support_filter_xz(reader);
+    }};
 
+// The reader, freed by the library's own call.
 struct ArchiveFree {
-  void operator()(struct archive* a) const { archive_read_free(a); }
+  decltype(ArchiveFunctions::archive_read_free) free = nullptr;
+  void operator()(struct archive* a) const { free(a); }
 };
 using ArchiveReader = std::unique_ptr<struct archive, ArchiveFree>;
 
 // A reader of the formats and of those filters whose call answers ARCHIVE_OK. A call that
 // answers otherwise has registered its filter all the same: the reader is made again without.
-ArchiveReader NewReader(std::span<const FilterSupport> filters) {
+ArchiveReader NewReader(const ArchiveFunctions& calls, std::span<const FilterSupport> filters) {
   std::vector<FilterSupport> wanted(filters.begin(), filters.end());
   for (;;) {
-    ArchiveReader reader(archive_read_new());
+    ArchiveReader reader(calls.archive_read_new(), {calls.archive_read_free});
     if (!reader) return reader;
-    for (SupportCall format : kFormats) {
-      if (format(reader.get()) != ARCHIVE_OK) return nullptr;
+    for (SupportCall ArchiveFunctions::*format : kFormats) {
+      if ((calls.*format)(reader.get()) != ARCHIVE_OK) return nullptr;
     }
     const auto refused = std::find_if(wanted.begin(), wanted.end(), [&](FilterSupport filter) {
-      return filter(reader.get()) != ARCHIVE_OK;
+      return filter(calls, reader.get()) != ARCHIVE_OK;
     });
     if (refused == wanted.end()) return reader;
     wanted.erase(refused);
@@ -53,6 +65,7 @@ ArchiveReader NewReader(std::span<const FilterSupport> filters) {
 
 // libarchive's callbacks over the caller's bytes.
 struct Source {
+  const ArchiveFunctions& calls;
   ArchiveBytes& archive;
   std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
 };
@@ -62,7 +75,7 @@ la_ssize_t ReadCallback(struct archive* a, void* data, const void** buffer) {
   *buffer = source.block.get();
   const long long got = source.archive.Read(source.block.get(), kBlockSize);
   if (got < 0) {
-    archive_set_error(a, EIO, "the archive cannot be read");
+    source.calls.archive_set_error(a, EIO, "the archive cannot be read");
     return ARCHIVE_FATAL;
   }
   return static_cast<la_ssize_t>(got);
@@ -75,7 +88,7 @@ la_int64_t SeekCallback(struct archive* a, void* data, la_int64_t offset, int wh
                                                        : platform::SeekFrom::End;
   const std::int64_t at = source.archive.Seek(offset, from);
   if (at < 0) {
-    archive_set_error(a, EIO, "the archive cannot be read there");
+    source.calls.archive_set_error(a, EIO, "the archive cannot be read there");
     return ARCHIVE_FATAL;
   }
   return at;
@@ -88,9 +101,9 @@ bool IsNamed(std::string_view name, std::string_view wanted) {
 }
 
 // Which description member entry is: a plain file at the top level of the archive.
-Member MemberOf(struct archive_entry* entry) {
-  if (archive_entry_filetype(entry) != AE_IFREG) return Member::Other;
-  const char* path = archive_entry_pathname(entry);
+Member MemberOf(const ArchiveFunctions& calls, struct archive_entry* entry) {
+  if (calls.archive_entry_filetype(entry) != AE_IFREG) return Member::Other;
+  const char* path = calls.archive_entry_pathname(entry);
   if (path == nullptr) return Member::Other;
   std::string_view name = path;
   if (name.starts_with("./")) name.remove_prefix(2);
@@ -102,11 +115,11 @@ Member MemberOf(struct archive_entry* entry) {
 enum class Read { Whole, TooLarge, Failed };
 
 // Reads the data of the entry under way into bytes, at most MostMemberBytes of it.
-Read ReadMember(struct archive* reader, std::string& bytes) {
+Read ReadMember(const ArchiveFunctions& calls, struct archive* reader, std::string& bytes) {
   bytes.clear();
   std::array<char, 16 * 1024> chunk;
   for (;;) {
-    const la_ssize_t got = archive_read_data(reader, chunk.data(), chunk.size());
+    const la_ssize_t got = calls.archive_read_data(reader, chunk.data(), chunk.size());
     if (got < 0) return Read::Failed;  // a damaged member, a wrong CRC, an encrypted one
     if (got == 0) return Read::Whole;
     if (bytes.size() + static_cast<std::size_t>(got) > MostMemberBytes) return Read::TooLarge;
@@ -117,12 +130,12 @@ Read ReadMember(struct archive* reader, std::string& bytes) {
 // Reads over the data of the entry under way, counting it in passed: false when the archive
 // cannot be read on, or passed reaches MostBytesPassedOver. Read rather than skipped, so that
 // what is unpacked is counted, however it is packed.
-bool PassOver(struct archive* reader, std::int64_t& passed) {
+bool PassOver(const ArchiveFunctions& calls, struct archive* reader, std::int64_t& passed) {
   for (;;) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
-    const int status = archive_read_data_block(reader, &block, &size, &offset);
+    const int status = calls.archive_read_data_block(reader, &block, &size, &offset);
     if (status == ARCHIVE_EOF) return true;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return false;
     passed += static_cast<std::int64_t>(size);
@@ -159,19 +172,22 @@ std::int64_t ArchiveInFile::Seek(std::int64_t offset, platform::SeekFrom from) {
   return file_.Seek(offset, from, error);
 }
 
-std::optional<std::string> ReadDescriptionMember(ArchiveBytes& archive) {
-  return ReadDescriptionMemberWith(archive, kFilters);
+std::optional<std::string> ReadDescriptionMember(const ArchiveLibrary& library,
+                                                 ArchiveBytes& archive) {
+  return ReadDescriptionMemberWith(library, archive, kFilters);
 }
 
-std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
+std::optional<std::string> ReadDescriptionMemberWith(const ArchiveLibrary& library,
+                                                     ArchiveBytes& archive,
                                                      std::span<const FilterSupport> filters) {
-  ArchiveReader reader = NewReader(filters);
+  const ArchiveFunctions& calls = library.Functions();
+  const ArchiveReader reader = NewReader(calls, filters);
   if (!reader) return std::nullopt;
-  Source source{archive};
-  if (archive_read_set_read_callback(reader.get(), ReadCallback) != ARCHIVE_OK ||
-      archive_read_set_seek_callback(reader.get(), SeekCallback) != ARCHIVE_OK ||
-      archive_read_set_callback_data(reader.get(), &source) != ARCHIVE_OK ||
-      archive_read_open1(reader.get()) != ARCHIVE_OK) {
+  Source source{calls, archive};
+  if (calls.archive_read_set_read_callback(reader.get(), ReadCallback) != ARCHIVE_OK ||
+      calls.archive_read_set_seek_callback(reader.get(), SeekCallback) != ARCHIVE_OK ||
+      calls.archive_read_set_callback_data(reader.get(), &source) != ARCHIVE_OK ||
+      calls.archive_read_open1(reader.get()) != ARCHIVE_OK) {
     return std::nullopt;
   }
   std::optional<std::string> sdi;
@@ -179,13 +195,13 @@ std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
   std::int64_t bytesPassed = 0;
   for (int passed = 0; passed <= MostMembersPassedOver; ++passed) {
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(reader.get(), &entry);
+    const int status = calls.archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) return sdi;
     // A warning leaves the entry whole (a name in another character set, say).
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return std::nullopt;
-    const Member member = MemberOf(entry);
+    const Member member = MemberOf(calls, entry);
     if (member == Member::Diz || (member == Member::Sdi && !sdi)) {
-      const Read read = ReadMember(reader.get(), bytes);
+      const Read read = ReadMember(calls, reader.get(), bytes);
       if (read == Read::Failed) return std::nullopt;
       if (read == Read::Whole && member == Member::Diz) return bytes;
       if (read == Read::Whole) {
@@ -195,7 +211,7 @@ std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
       // A member too large is passed over as if it were not there, what is left of it counted
       // as any other member's data.
     }
-    if (!PassOver(reader.get(), bytesPassed)) return std::nullopt;
+    if (!PassOver(calls, reader.get(), bytesPassed)) return std::nullopt;
   }
   return sdi;
 }

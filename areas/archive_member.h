@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "areas/archive_library.h"
 #include "platform/byte_file.h"
 
-struct archive;
-
-// The description member of an archive (FILE_ID.DIZ, else DESC.SDI), read through libarchive
-// from bytes that its caller reads: libarchive opens no file of its own, and nothing of the
-// archive is written anywhere. Only the formats and filters that file echoes carry are read.
+// The description member of an archive (FILE_ID.DIZ, else DESC.SDI), read through the
+// libarchive functions that the caller has loaded, from bytes that the caller reads:
+// libarchive opens no file of its own, and nothing of the archive is written anywhere. Only the
+// formats and filters that file echoes carry are read.
 
 namespace areas {
 
@@ -65,13 +65,16 @@ constexpr std::int64_t MostBytesPassedOver = 64 * 1024 * 1024;
 // archive of the formats read, damaged, encrypted, cut short). Read: ZIP, RAR (4 and 5),
 // 7-Zip, LHA/LZH, CAB and tar, plain or packed by gzip, bzip2 or xz where libarchive reads
 // them itself (a filter that would start an external program is left out).
-std::optional<std::string> ReadDescriptionMember(ArchiveBytes& archive);
+std::optional<std::string> ReadDescriptionMember(const ArchiveLibrary& library,
+                                                 ArchiveBytes& archive);
 
-// The support call of a libarchive filter (archive_read_support_filter_gzip, say).
-using FilterSupport = int (*)(struct archive*);
+// The support call of a libarchive filter for reader, made through calls
+// (calls.archive_read_support_filter_gzip, say).
+using FilterSupport = int (*)(const ArchiveFunctions& calls, struct archive* reader);
 // ReadDescriptionMember with these filters in place of gzip, bzip2 and xz: a filter whose call
 // answers other than ARCHIVE_OK (ARCHIVE_WARN: it would start an external program) is left out.
-std::optional<std::string> ReadDescriptionMemberWith(ArchiveBytes& archive,
+std::optional<std::string> ReadDescriptionMemberWith(const ArchiveLibrary& library,
+                                                     ArchiveBytes& archive,
                                                      std::span<const FilterSupport> filters);
 
 }  // namespace areas

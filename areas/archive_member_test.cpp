@@ -21,20 +21,26 @@ using fixture::WriteFile;
 const std::string Diz = "Best tool v1.0\r\n  for sysops\r\n";
 const std::string Sdi = "Sdi text";
 
-// The description member of the archive file name in dir, read through the host layer.
-std::optional<std::string> MemberOfFile(const TempDir& dir, const std::string& name) {
-  platform::ByteFile file;
-  EXPECT_EQ(file.Open(dir / name), platform::DosOk);
-  ArchiveInFile bytes(file);
-  return ReadDescriptionMember(bytes);
-}
+// Each test reads through libarchive's functions, loaded for it.
+class ArchiveMember : public ::testing::Test {
+ protected:
+  // The description member of the archive file name in dir, read through the host layer.
+  std::optional<std::string> MemberOfFile(const TempDir& dir, const std::string& name) {
+    platform::ByteFile file;
+    EXPECT_EQ(file.Open(dir / name), platform::DosOk);
+    ArchiveInFile bytes(file);
+    return ReadDescriptionMember(library, bytes);
+  }
 
-std::optional<std::string> MemberOfBytes(const std::string& bytes) {
-  ArchiveInMemory archive(bytes);
-  return ReadDescriptionMember(archive);
-}
+  std::optional<std::string> MemberOfBytes(const std::string& bytes) {
+    ArchiveInMemory archive(bytes);
+    return ReadDescriptionMember(library, archive);
+  }
 
-TEST(ArchiveMember, TheDescriptionMemberIsReadFromEveryFormatMade) {
+  const ArchiveLibrary library = fixture::LoadArchiveLibraryForTest();
+};
+
+TEST_F(ArchiveMember, TheDescriptionMemberIsReadFromEveryFormatMade) {
   SKIP_WITHOUT_ARCHIVERS();
   const struct {
     const char* archive;
@@ -61,7 +67,7 @@ TEST(ArchiveMember, TheDescriptionMemberIsReadFromEveryFormatMade) {
   }
 }
 
-TEST(ArchiveMember, FileIdDizInAnyCaseComesBeforeDescSdiAndNeitherIsNothing) {
+TEST_F(ArchiveMember, FileIdDizInAnyCaseComesBeforeDescSdiAndNeitherIsNothing) {
   SKIP_WITHOUT_ARCHIVERS();
   const struct {
     const char* command;
@@ -94,7 +100,7 @@ TEST(ArchiveMember, FileIdDizInAnyCaseComesBeforeDescSdiAndNeitherIsNothing) {
   }
 }
 
-TEST(ArchiveMember, AMemberUpTo64KiBIsTakenALargerOneIsNot) {
+TEST_F(ArchiveMember, AMemberUpTo64KiBIsTakenALargerOneIsNot) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", std::string(MostMemberBytes, 'd'));
@@ -108,7 +114,7 @@ TEST(ArchiveMember, AMemberUpTo64KiBIsTakenALargerOneIsNot) {
   EXPECT_EQ(MemberOfFile(dir, "large-sdi.zip"), Sdi);
 }
 
-TEST(ArchiveMember, ADamagedArchiveGivesNothing) {
+TEST_F(ArchiveMember, ADamagedArchiveGivesNothing) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", std::string(4000, 'a') + "Best tool");
@@ -136,7 +142,7 @@ TEST(ArchiveMember, ADamagedArchiveGivesNothing) {
   }
 }
 
-TEST(ArchiveMember, ACompressionBombGivesNothingAtOnce) {
+TEST_F(ArchiveMember, ACompressionBombGivesNothingAtOnce) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", "Best tool");
@@ -154,7 +160,7 @@ TEST(ArchiveMember, ACompressionBombGivesNothingAtOnce) {
   }
 }
 
-TEST(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
+TEST_F(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", "Best tool");
@@ -168,26 +174,30 @@ TEST(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
 }
 
 // gzip as a build of libarchive without zlib gives it: by an external program.
-int GzipByProgram(struct archive* reader) {
-  archive_read_support_filter_gzip(reader);
+int GzipByProgram(const ArchiveFunctions& calls, struct archive* reader) {
+  calls.archive_read_support_filter_gzip(reader);
   return ARCHIVE_WARN;
 }
 
-TEST(ArchiveMember, AFilterThatWouldStartAProgramIsNotUsed) {
+int Xz(const ArchiveFunctions& calls, struct archive* reader) {
+  return calls.archive_read_support_filter_xz(reader);
+}
+
+TEST_F(ArchiveMember, AFilterThatWouldStartAProgramIsNotUsed) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", Diz);
   RunIn(dir, "bsdtar -czf a.tgz FILE_ID.DIZ && bsdtar -cJf a.txz FILE_ID.DIZ");
-  const FilterSupport filters[] = {GzipByProgram, archive_read_support_filter_xz};
+  const FilterSupport filters[] = {GzipByProgram, Xz};
   const std::string tgz = ReadFile(dir / "a.tgz");
   const std::string txz = ReadFile(dir / "a.txz");
   ArchiveInMemory gzipped(tgz);
   ArchiveInMemory xzipped(txz);
-  EXPECT_EQ(ReadDescriptionMemberWith(gzipped, filters), std::nullopt);
-  EXPECT_EQ(ReadDescriptionMemberWith(xzipped, filters), Diz);
+  EXPECT_EQ(ReadDescriptionMemberWith(library, gzipped, filters), std::nullopt);
+  EXPECT_EQ(ReadDescriptionMemberWith(library, xzipped, filters), Diz);
 }
 
-TEST(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {
+TEST_F(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {
   const std::string bytes = "0123456789";
   ArchiveInMemory archive(bytes);
   char into[16] = {};

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <variant>
 
+#include "areas/archive_library.h"
 #include "platform/test_support.h"
 
 // Archives for the tests, made in the test's directory by Debian's own tools (zip, and bsdtar
@@ -31,6 +34,17 @@ inline bool ToolInstalled(const char* tool) {
 inline void RunIn(const TempDir& dir, const std::string& command) {
   const std::string line = "cd '" + dir.path() + "' && (" + command + ") >/dev/null 2>&1";
   ASSERT_EQ(std::system(line.c_str()), 0) << command;
+}
+
+// libarchive's functions, loaded for a test; the test fails, by the exception, where they
+// cannot be.
+inline ArchiveLibrary LoadArchiveLibraryForTest() {
+  auto loaded = ArchiveLibrary::Load();
+  if (const auto* failure = std::get_if<platform::LoadFailure>(&loaded)) {
+    throw std::runtime_error(std::string(ArchiveLibraryName) +
+                             " cannot be loaded: " + failure->reason);
+  }
+  return std::move(std::get<ArchiveLibrary>(loaded));
 }
 
 }  // namespace areas::fixture

@@ -25,6 +25,15 @@ std::optional<std::string> DescribeRefusal(bool describe, bool fixNullDesc, bool
   return std::nullopt;
 }
 
+#if KV_READS_ARCHIVES
+std::variant<areas::ArchiveLibrary, std::string> LoadArchiveLibrary(const std::string& name) {
+  auto loaded = areas::ArchiveLibrary::Load(name);
+  if (auto* library = std::get_if<areas::ArchiveLibrary>(&loaded)) return std::move(*library);
+  return "vettrix: --describe needs the library " + name +
+         ", which cannot be loaded: " + std::get<platform::LoadFailure>(loaded).reason;
+}
+#endif
+
 std::string AreaConfigurationName(const std::vector<std::string>& given) {
   const text::GivenOption areasFile = text::FindLongOption(given, AreasOptionName);
   if (areasFile.value && !areasFile.value->empty()) return std::string(*areasFile.value);

@@ -3,9 +3,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "text/long_options.h"
+#if KV_READS_ARCHIVES
+#include "areas/archive_library.h"
+#endif
 
 // --describe: the repair of /F fills an empty description from the description member
 // (FILE_ID.DIZ, else DESC.SDI) of the archive that the line records, found in its file area.
@@ -28,6 +32,14 @@ std::optional<int> RefuseDescribeWithoutArchives(const std::vector<std::string>&
 // The line that refuses --describe (describe: it is given) without /F (fixNullDesc) or with
 // no areas' configuration (areasConfigured); nothing where the run goes on.
 std::optional<std::string> DescribeRefusal(bool describe, bool fixNullDesc, bool areasConfigured);
+
+#if KV_READS_ARCHIVES
+// The archive library that --describe reads with, loaded for the run (name: the library to
+// load; a test gives another); where it cannot be loaded or lacks a function that the readers
+// call, the line that refuses the run, naming the library and giving the loader's reason.
+std::variant<areas::ArchiveLibrary, std::string> LoadArchiveLibrary(
+    const std::string& name = areas::ArchiveLibraryName);
+#endif
 
 // The name of the areas' configuration that the run is given: --areas=FILE in given, or else
 // the environment variable; empty for none (what it names is the reader's to refuse).

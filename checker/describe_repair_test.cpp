@@ -51,7 +51,8 @@ TEST(DescribeRepair, EachArchiveGivesItsLine) {
   WriteFile(dir / "utils/cut.zip", areas::fixture::ReadFile(dir / "utils/tool.zip").substr(0, 60));
   const areas::AreaFiles areaFiles(
       AreasIn(dir, {{"UTILS", "utils"}, {"QUIET", "utils -nodiz"}, {tag60, "long"}}));
-  areas::ArchiveDescriptions descriptions(areaFiles);
+  const areas::ArchiveLibrary library = areas::fixture::LoadArchiveLibraryForTest();
+  areas::ArchiveDescriptions descriptions(areaFiles, library);
   const std::string tail = " 1024 2:345/6 2:345/6.7 0A1B2C3D -$D";
   // A line of 255 characters but for the description's room of 30.
   const std::string filler(255 - (tag60 + " l.zip \"\"").size() - tail.size() - 30, ' ');

@@ -98,6 +98,19 @@ int RunVettrix(int argc, char** argv) {
     platform::console::WriteLine(*refused);
     return text::RefusedCommandLine;
   }
+#if KV_READS_ARCHIVES
+  // Loaded only for a run that reads archives, and before anything is shown or read, so that
+  // a library that cannot be had refuses the run as a fault of its command line does.
+  std::optional<areas::ArchiveLibrary> archiveLibrary;
+  if (describe) {
+    auto loaded = LoadArchiveLibrary();
+    if (const auto* refused = std::get_if<std::string>(&loaded)) {
+      platform::console::WriteLine(*refused);
+      return text::RefusedCommandLine;
+    }
+    archiveLibrary.emplace(std::move(std::get<areas::ArchiveLibrary>(loaded)));
+  }
+#endif
   RunSettings settings;
   settings.StartDate = calendar::RecordStartDate();
   settings.Quiet = text::HasLongOption(commandLine.longOptions, "--quiet");
@@ -139,8 +152,8 @@ int RunVettrix(int argc, char** argv) {
   std::unique_ptr<areas::ArchiveDescriptions> descriptions;
   if (describe) {
     if (!areaCheck) describedAreas = std::make_unique<areas::AreaFiles>(*areaConfig);
-    descriptions = std::make_unique<areas::ArchiveDescriptions>(areaCheck ? areaCheck->Areas()
-                                                                          : *describedAreas);
+    descriptions = std::make_unique<areas::ArchiveDescriptions>(
+        areaCheck ? areaCheck->Areas() : *describedAreas, *archiveLibrary);
     run.descriptions = descriptions.get();
   }
 #endif

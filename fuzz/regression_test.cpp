@@ -6,31 +6,40 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/harnesses.h"
+#if KV_READS_ARCHIVES
+#include "areas/archive_library.h"
+#endif
 
 namespace {
 
 struct Target {
   const char* name;
-  void (*harness)(const std::uint8_t*, std::size_t);
+  std::function<void(const std::uint8_t*, std::size_t)> harness;
 };
 
-const Target Targets[] = {
+TEST(FuzzRegressions, KeptInputsPass) {
+#if KV_READS_ARCHIVES
+  const areas::ArchiveLibrary archiveLibrary = fuzz::LoadArchiveLibraryOrAbort();
+#endif
+  const Target Targets[] = {
     {"line_reader", fuzz::LineReader},
     {"field_splitter", fuzz::FieldSplitter},
     {"number_readers", fuzz::NumberReaders},
     {"pictures", fuzz::Pictures},
     {"record_check", fuzz::RecordCheck},
 #if KV_READS_ARCHIVES
-    {"description_member", fuzz::DescriptionMember},
+    {"description_member",
+     [&](const std::uint8_t* data, std::size_t size) {
+       fuzz::DescriptionMember(archiveLibrary, data, size);
+     }},
 #endif
-};
-
-TEST(FuzzRegressions, KeptInputsPass) {
+  };
   // The record check writes its check log to the working directory.
   std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("kv-fuzz-replay-" + std::to_string(getpid()));

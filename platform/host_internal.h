@@ -65,6 +65,9 @@ void EntryRemoved(const std::string& hostPath);
 // How many times a directory has been read into the cache since the program started.
 std::size_t ListingReads();
 
+// True while a test refuses every load of a shared library (RefuseSharedLibrariesForTests).
+bool SharedLibrariesRefused();
+
 // The fallback rename for file systems without RENAME_NOREPLACE: a hard link under the new
 // name, then the old name removed. Never replaces an existing entry.
 DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo);

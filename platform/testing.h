@@ -13,7 +13,7 @@
 namespace platform {
 
 // Every seam back as the host has it: no fixed clocks, no capture, no step hook, no refused
-// calls, and no directory listing cached.
+// calls or libraries, and no directory listing cached.
 void ResetTestSeams();
 
 // The clock. Every later Now() gives dateTime until ClearFixedClock().
@@ -62,5 +62,10 @@ struct RefusedCalls {
   bool mode = false;
 };
 void RefuseCallsForTests(const RefusedCalls& refused);
+
+// Shared libraries (loaded on POSIX hosts only): while refused, every SharedLibrary::Open fails
+// as a library that cannot be loaded does, its reason naming the library, and the loader is
+// not asked.
+void RefuseSharedLibrariesForTests(bool refused);
 
 }  // namespace platform

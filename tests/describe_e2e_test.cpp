@@ -1,10 +1,11 @@
-// --describe as a sysop meets it on the command line: what it needs beside it, and the build
-// without archives (Windows), each refused with one line and code 64 before anything is
-// checked or changed.
+// --describe as a sysop meets it on the command line: what it needs beside it (the areas, an
+// archive library that loads), and the build without archives (Windows), each refused with one
+// line and code 64 before anything is checked or changed.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,48 @@ TEST(Describe, EachEmptyDescriptionTakesItsArchivesTextOrTheFixedOne) {
   // Nothing in the areas changed, nothing was unpacked beside them.
   EXPECT_EQ(e2e::ListDirectory(dir / "utils"), (Lines{"bomb.zip", "cut.zip", "nodiz.zip", "odd.zip",
                                                       "plain.exe", "tool.tbz", "tool.zip"}));
+}
+
+// Where the archive library cannot be loaded (a damaged one), or is a library without the
+// functions the readers call, in the loader's path ahead of the system's: one line naming it
+// with the loader's reason, before the screen is cleared and before anything is read (the
+// areas' configuration named is not there, and is not missed).
+TEST(Describe, WithoutAnArchiveLibraryThatLoadsItIsRefusedAndNothingIsRead) {
+  SKIP_ON_WINDOWS("the Windows build reads no archives");
+  if (KV_PROGRAMS_LINKED_STATICALLY) GTEST_SKIP() << "libarchive is linked into these programs";
+  const struct {
+    std::string what;
+    std::string library;  // the bytes of the file named libarchive.so.13
+    std::string reason;   // what the loader's reason says
+  } cases[] = {
+      {"a damaged library", std::string(200, 'x'), "invalid ELF header"},
+      {"a library without the functions", ReadFile(KV_TEST_LIBRARY_PATH),
+       "undefined symbol: archive_read_new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "kvra.ini", "BASEPATH .\r\n");
+    WriteFile(dir / "04_1999.kvb", Base);
+    std::filesystem::create_directory(dir / "lib");
+    WriteFile(dir / "lib/libarchive.so.13", c.library);
+
+    const RunResult run = e2e::Run(
+        e2e::VettrixPath(), {"/F", "04_1999.kvb", "--describe", "--areas=fido.conf"},
+        {.workingDirectory = dir.path(), .environment = {"LD_LIBRARY_PATH=" + dir / "lib"}});
+
+    EXPECT_EQ(run.exitCode, 64) << run.output;
+    const std::string start =
+        "vettrix: --describe needs the library libarchive.so.13, which "
+        "cannot be loaded: " +
+        dir / "lib/libarchive.so.13: ";
+    EXPECT_EQ(run.output.substr(0, start.size()), start);
+    EXPECT_NE(run.output.find(c.reason, start.size()), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(ReadFile(dir / "04_1999.kvb"), Base);
+    EXPECT_EQ(e2e::ListDirectory(dir.path()), (Lines{"04_1999.kvb", "kvra.ini", "lib"}));
+  }
 }
 
 TEST(Describe, OnWindowsItIsNotInTheBuildWhateverElseIsGiven) {

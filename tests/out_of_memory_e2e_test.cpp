@@ -70,12 +70,6 @@ struct LimitedRun {
 // the words on standard error are the loader's. The programs have no exit code 127, and write
 // their banner or their report before anything else.
 bool NeverStarted(const RunResult& run) { return run.exitCode == 127 && run.output.empty(); }
-// Lower still, the kernel could not map the program itself: its exec ends with SIGSEGV before
-// the program's first instruction, with nothing on either stream. That is only so below every
-// limit at which the loader ran.
-bool NeverMapped(const RunResult& run) {
-  return run.exitCode == 128 + 11 && run.output.empty() && run.errors.empty();
-}
 
 TEST(OutOfMemory, EveryLimitAtWhichTheProgramStartsEndsTheRunNormallyOrWith203) {
   SKIP_ON_WINDOWS("the address space limit (ulimit -v) is the POSIX host's");
@@ -92,24 +86,17 @@ TEST(OutOfMemory, EveryLimitAtWhichTheProgramStartsEndsTheRunNormallyOrWith203) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     long start = kFirstLimit;
-    for (;; start += kCoarseStep) {
-      if (start >= kMostLimit) break;
-      const LimitedRun limited(c, start);
-      if (!NeverStarted(limited.run) && !NeverMapped(limited.run)) break;
-    }
+    while (start < kMostLimit && NeverStarted(LimitedRun(c, start).run)) start += kCoarseStep;
     ASSERT_LT(start, kMostLimit) << "the program never started";
 
     int outOfMemory = 0;
     int normal = 0;
     int normalInARow = 0;
     long limit = start - kCoarseStep;
-    bool loaderRan = false;
     for (; limit < start + kMostLimit && normalInARow < kNormalEndsToStop; limit += kFineStep) {
       SCOPED_TRACE("ulimit -v " + std::to_string(limit));
       const LimitedRun limited(c, limit);
       const RunResult& run = limited.run;
-      if (!loaderRan && NeverMapped(run)) continue;
-      loaderRan = true;
       if (NeverStarted(run)) continue;
       EXPECT_EQ(run.errors, "");
       const std::vector<std::string> screen = e2e::ScreenLines(run.output);
