@@ -83,7 +83,8 @@ KV_INLINE std::uint64_t WithoutLowestRun(std::uint64_t set) {
   return set & (set + (set & (~set + 1)));
 }
 
-// Not 0 where set holds a run of ten ones.
+// Not 0 where set holds a run of ten ones: a number longer than the longest one taken.
+static_assert(MaxNumberDigits + 1 == 10);
 KV_INLINE std::uint64_t RunsOfTen(std::uint64_t set) {
   const std::uint64_t two = set & (set >> 1);
   const std::uint64_t four = two & (two >> 2);
