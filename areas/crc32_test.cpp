@@ -6,18 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "areas/crc32_reference.h"
+
 namespace areas {
 namespace {
 
-// The CRC-32 of zlib and of the TIC files, bit by bit: the reference the library is held to.
-std::uint32_t BitwiseCrc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
+using fixture::BitwiseCrc32;
 
 std::uint32_t Of(std::string_view bytes) { return Crc32(0, std::span(bytes.data(), bytes.size())); }
 

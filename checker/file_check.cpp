@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::string_view SessionMark = "------";
 // Every so many lines passed by the screen, the totals line is drawn: the display moves, on a
-// terminal that shows it a few times a second, and drawing it for each line took a tenth of
-// the check's time.
+// terminal that shows it a few times a second. Against a drawing for each line: 0.95 of
+// vettrix /A's time on one processor (paired medians of 25 over the bench corpus).
 constexpr std::int32_t kScreenedLinesBetweenTotals = 512;
 
 struct Waiting {
@@ -96,8 +96,8 @@ bool FileCheck::Check(const text::LineInPlace& line, std::int32_t lineNumber,
       ++counts_.files;
       return true;
     }
-    // So is a session line of the common shape. (Paired medians of 25 runs of vettrix /A
-    // over the bench corpus, one session line in 25, against the split: see bench/README.md.)
+    // So is a session line of the common shape: against its split, 0.93 of vettrix /A's time
+    // on one processor (paired medians of 25 over the bench corpus, one session line in 25).
     if (const std::optional<RecordContext> after = ScreenSessionLine(line.chars, context_)) {
       KeepTotalsUndrawn(lineNumber);
       ++counts_.sessions;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/crc32_reference.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -21,14 +22,7 @@ using e2e::TempDir;
 using e2e::WriteFile;
 using Lines = std::vector<std::string>;
 
-std::uint32_t Crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
+std::uint32_t Crc32(std::string_view bytes) { return areas::fixture::BitwiseCrc32(bytes); }
 
 std::string Hex(std::uint32_t value) {
   char text[9];
