@@ -26,7 +26,10 @@ using Lines = std::vector<std::string>;
 const std::string VettrixBanner = "Vettrix for Kavoria ver. 2.10.DPMI";
 const std::string MshBanner = "Maskshift for Kavoria ver. 2.10.DPMI";
 const std::string Session = "------ 20-04-1999 10:15:00 XX04\r\n";
-const std::string CleanLine = "XYZ file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D\r\n";
+// A sound line whose size has a leading zero: the check's quick look leaves that shape to the
+// split, so that a check of the base takes long enough to be seen holding its lock (0.12 s for
+// 600,000 such lines, against 0.04 s for lines that the quick look passes).
+const std::string CleanLine = "XYZ file.zip \"Nice file\" 01024 2:345/6 2:345/6.7 0A1B2C3D -$D\r\n";
 const std::string NullLine = "XYZ file.zip \"\" 1024 2:345/6 2:345/6.7 0A1B2C3D -$D\r\n";
 
 enum class Program { Vettrix, Msh };
