@@ -2,7 +2,8 @@
 # Times vettrix /A over a corpus of 1,000,000 lines in 12 base files, with its output going to a
 # file, against wc -l over the same files in the same run (the two in turn, each pair in
 # shuffled order, medians of the pairs' ratios), and prints each ratio and the peak memory of
-# vettrix: held to one processor, to two, on all of them, and over the same corpus with one
+# vettrix: held to one processor, to two (beside it, two runs at once over half the bases each,
+# what the two processors give at best), on all of them, and over the same corpus with one
 # line in ten faulty (on one processor against the clean corpus, and on all); then on all
 # processors over a tenth of the corpus, whose peak memory must be the same; then the area
 # case (below).
@@ -180,6 +181,31 @@ if [ "$processors" -ge 2 ]; then
   echo "    two processors against one, paired: $share of the time, $speedup times as fast"
   at_most 1.8 "$speedup" || miss "two processors only $speedup times as fast as one (target 1.8)"
   at_most "$peak" 4095 || miss "peak memory $(mib "$peak") MiB (target under 4)"
+  # What the two processors give at best at this hour: two runs at once, each held to one of
+  # them over half the bases, against one run over all of them (the processors of a virtual
+  # machine may share their host's cores with each other and with other machines).
+  for half in 1 2; do
+    mkdir -p "$work/half$half/bases"
+    cp "$clean/kvra.ini" "$work/half$half/"
+  done
+  for n in "${!bases[@]}"; do
+    ln "${bases[$n]}" "$work/half$((n % 2 + 1))/bases/"
+  done
+  cat >"$work/halves.sh" <<HALVES
+(cd "$work/half1" && exec taskset -c ${two_cpus%,*} "$vettrix" /A >/dev/null) &
+first=\$!
+(cd "$work/half2" && exec taskset -c ${two_cpus#*,} "$vettrix" /A >/dev/null) &
+second=\$!
+wait \$first && wait \$second
+HALVES
+  read -r _ _ share _ _ code < <("$work/pair" "$runs" "$clean" "$work/one.out" "$work/two.out" \
+    5 taskset -c "$one_cpu" "$vettrix" /A sh "$work/halves.sh")
+  check_run "$work/half1" 0 "$code"
+  check_run "$work/half2" 0 "$code"
+  speedup=$(awk -v s="$share" 'BEGIN { printf "%.2f", 1 / s }')
+  echo "    two runs at once over half the bases each, against one: $share of the time," \
+    "$speedup times as fast (what the two processors give at best)"
+  rm -rf "$work/half1" "$work/half2"
 fi
 
 figure "$clean" 0 all "all $processors processors"
