@@ -72,11 +72,6 @@ bool SharedLibrariesRefused();
 // name, then the old name removed. Never replaces an existing entry.
 DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo);
 
-// Sets bit i of marks for each CR, LF and Ctrl-Z among the filled bytes at chars, and bit
-// filled, which ends every search; marks holds filled / 64 + 1 words. The kLineEndRoom bytes
-// behind the filled ones (platform/text_reader.h) are cleared.
-void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks);
-
 // The descriptor calls under the text reader and writer, one set per host. A descriptor is an
 // int on every host (on Windows the C run time's number for the file's handle). Each gives a
 // DOS error number.

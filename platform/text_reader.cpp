@@ -1,76 +1,29 @@
 #include "platform/text_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/dos_error.h"
 #include "platform/host_internal.h"
+#include "platform/vector_instructions.h"
 
 namespace platform {
 namespace {
 
 // Each base file checked ahead has a reader of its own: a block is little memory.
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::size_t kLineEndWords = kBlockSize / 64 + 1;
-
-#if !defined(__SSE2__)
-bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == detail::kCtrlZ; }
-#endif
 
 }  // namespace
-
-namespace detail {
-
-void MarkLineEnds(char* chars, std::size_t filled, std::uint64_t* marks) {
-  // The room behind the bytes is cleared so that the last word is made of known bytes only.
-  std::memset(chars + filled, 0, kLineEndRoom);
-  const std::size_t words = filled / 64 + 1;
-  for (std::size_t w = 0; w < words; ++w) {
-    const char* p = chars + w * 64;
-    std::uint64_t found = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i ctrlZ = _mm_set1_epi8(detail::kCtrlZ);
-    for (int k = 0; k < 4; ++k) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      const __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                       _mm_cmpeq_epi8(block, ctrlZ));
-      found |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-               << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k) found |= static_cast<std::uint64_t>(IsLineEnd(p[k])) << k;
-#endif
-    marks[w] = found;
-  }
-  // Nothing past the end counts; the end itself is marked, so that every search stops there.
-  const std::size_t last = filled / 64;
-  marks[last] &= (std::uint64_t{1} << (filled & 63)) - 1;
-  marks[last] |= std::uint64_t{1} << (filled & 63);
-}
-
-}  // namespace detail
 
 void TextReader::Block::Allocate() {
   if (chars) return;
   chars = std::make_unique_for_overwrite<char[]>(kBlockSize + detail::kLineEndRoom);
-  lineEnds = std::make_unique_for_overwrite<std::uint64_t[]>(kLineEndWords + 1);
 }
 
-void TextReader::Block::MarkLineEnds() {
-  detail::MarkLineEnds(chars.get(), filled, lineEnds.get());
-}
-
-TextReader::TextReader() = default;
+TextReader::TextReader() : findLineEnd_(detail::LineEndSearchFor(UsableVectorInstructions())) {}
 
 TextReader::TextReader(TextReader&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -78,6 +31,7 @@ TextReader::TextReader(TextReader&& other) noexcept
       error_(std::exchange(other.error_, DosOk)),
       ended_(std::exchange(other.ended_, false)),
       skipLineFeed_(std::exchange(other.skipLineFeed_, false)),
+      findLineEnd_(other.findLineEnd_),
       block_(std::move(other.block_)),
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)),
@@ -92,6 +46,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     error_ = std::exchange(other.error_, DosOk);
     ended_ = std::exchange(other.ended_, false);
     skipLineFeed_ = std::exchange(other.skipLineFeed_, false);
+    findLineEnd_ = other.findLineEnd_;
     block_ = std::move(other.block_);
     position_ = std::exchange(other.position_, 0);
     filled_ = std::exchange(other.filled_, 0);
@@ -139,7 +94,8 @@ bool TextReader::Fill() {
   taken_ += static_cast<std::uint64_t>(got);
   if (got == 0) return false;
   block_.filled = static_cast<std::size_t>(got);
-  block_.MarkLineEnds();
+  // What the searches read behind the bytes is known, though never counted.
+  std::memset(block_.chars.get() + block_.filled, 0, detail::kLineEndRoom);
   filled_ = block_.filled;
   return true;
 }
@@ -210,7 +166,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
         continue;
       }
     }
-    const std::size_t stop = block_.NextLineEnd(position_);
+    const std::size_t stop = NextLineEnd(position_);
     const std::size_t length = stop - position_;
     if (length > 0) {
       started = true;

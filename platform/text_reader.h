@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,30 +8,13 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/line_end_search.h"
 
 // A text file open for reading, read in large blocks. A line ends at CR, at CR LF or at LF;
 // Ctrl-Z (26) ends the file wherever it stands. Every block is read on the caller's thread.
 // Move-only; the destructor closes quietly.
 
 namespace platform {
-
-namespace detail {
-
-// Bytes behind a block read by the text reader, so that its last bytes can be looked at 64 at
-// a time.
-constexpr std::size_t kLineEndRoom = 64;
-// Ends a text file wherever it stands.
-constexpr char kCtrlZ = 26;
-
-// The first marked place from at on in marks, a bit set that has a mark at its end.
-inline std::size_t NextMark(const std::uint64_t* marks, std::size_t at) {
-  std::size_t w = at >> 6;
-  std::uint64_t bits = marks[w] & (~std::uint64_t{0} << (at & 63));
-  while (bits == 0) bits = marks[++w];
-  return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-}
-
-}  // namespace detail
 
 // Takes the bytes of lines as a reader reads them, for a copy that must not hold a whole line
 // (a line may be longer than memory): a line comes as pieces of at most a block, in order,
@@ -116,18 +98,18 @@ class TextReader {
   DosError Close();
 
  private:
-  // A block of the file with the places of its CR, LF and Ctrl-Z bytes marked in a bit set,
-  // and a mark more at its end.
+  // A block of the file, with kLineEndRoom cleared bytes behind the filled ones.
   struct Block {
     std::unique_ptr<char[]> chars;
-    std::unique_ptr<std::uint64_t[]> lineEnds;
     std::size_t filled = 0;
 
     void Allocate();
-    void MarkLineEnds();
-    // The place of the first line end at or after at; filled when there is none.
-    std::size_t NextLineEnd(std::size_t at) const { return detail::NextMark(lineEnds.get(), at); }
   };
+
+  // The place of the first line end at or after at in the block; filled_ when there is none.
+  std::size_t NextLineEnd(std::size_t at) const {
+    return findLineEnd_(block_.chars.get(), at, filled_);
+  }
 
   // The next line, where it lies whole in the block read: whole (its line end left out) is
   // set, the reading position passes its end, and true is given. False, with nothing changed
@@ -142,7 +124,7 @@ class TextReader {
     }
     const std::size_t start = position_;
     if (start >= filled_) return false;
-    const std::size_t stop = block_.NextLineEnd(start);
+    const std::size_t stop = NextLineEnd(start);
     if (stop == filled_) return false;
     position_ = stop + 1;
     if (chars[stop] == detail::kCtrlZ) {
@@ -173,6 +155,7 @@ class TextReader {
   DosError error_ = DosOk;
   bool ended_ = false;
   bool skipLineFeed_ = false;  // the last line ended with a CR at the end of a block
+  detail::LineEndSearch findLineEnd_;
   Block block_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_internal.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
@@ -95,48 +94,6 @@ TEST(TextReader, FindsLineEndsAtEveryOffset) {
   TempDir dir;
   WriteFile(dir / "f.txt", bytes);
   EXPECT_EQ(ReadLines(dir / "f.txt"), expected);
-}
-
-TEST(TextReader, MarksLineEndsLikeAByteByByteSearch) {
-  // Bytes near the line ends and the vector compares' edges (0, 31, 32, 127, 128, 255),
-  // mostly printable, in blocks of every length up to 300: from every place the next mark is
-  // the next line end, or the end of the block.
-  const char alphabet[] = {'a',
-                           ' ',
-                           '\t',
-                           '\r',
-                           '\n',
-                           26,
-                           27,
-                           0,
-                           1,
-                           31,
-                           32,
-                           127,
-                           static_cast<char>(128),
-                           static_cast<char>(255),
-                           9,
-                           11,
-                           12};
-  unsigned state = 12345;
-  auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7fff; };
-  for (int round = 0; round < 3'000; ++round) {
-    const std::size_t filled = next() % 301;
-    std::vector<char> chars(filled + detail::kLineEndRoom, 'x');
-    for (std::size_t i = 0; i < filled; ++i) {
-      // Runs of printable text with the odd control byte, as in real lines.
-      chars[i] = next() % 8 != 0 ? 'x' : alphabet[next() % sizeof alphabet];
-    }
-    std::vector<std::uint64_t> marks(filled / 64 + 1);
-    detail::MarkLineEnds(chars.data(), filled, marks.data());
-    for (std::size_t at = 0; at <= filled; ++at) {
-      const auto found = std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(at),
-                                      chars.begin() + static_cast<std::ptrdiff_t>(filled),
-                                      [](char c) { return c == '\r' || c == '\n' || c == 26; });
-      ASSERT_EQ(detail::NextMark(marks.data(), at), static_cast<std::size_t>(found - chars.begin()))
-          << "round " << round << " at " << at;
-    }
-  }
 }
 
 TEST(TextReader, KeepsTheFirstBytesOfALongLineAndSkipsTheRest) {
