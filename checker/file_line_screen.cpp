@@ -345,8 +345,11 @@ bool ScreenSse2(std::string_view line, std::size_t readable, const RecordContext
 // The same, 32 characters at a time: 0.87 of vettrix /A's processor time with SSE2 on one
 // processor, 0.84 on all 15 (paired medians of 15 and 11 runs). Not on Windows,
 // whose compiler does not align the stack for 32-byte values. Its parts are not marked to be
-// built in: the compiler builds them into the screen, which is built for AVX2 too.
-#define KV_AVX2 __attribute__((target("avx2")))
+// built in: the compiler builds them into the screen, which is built for AVX2 too. Its bit
+// work is built for BMI1 and BMI2 as well (and-not, lowest bit, shifts by any register), which
+// the processors with AVX2 have: 0.94 of vettrix /A's processor time on one processor, 0.95 on
+// six (paired medians of 61 and 41 runs), 0.92 of the screen's time a line.
+#define KV_AVX2 __attribute__((target("avx2,bmi,bmi2")))
 
 KV_AVX2 inline std::uint64_t MaskAvx2(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));

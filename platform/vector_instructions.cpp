@@ -9,7 +9,11 @@ VectorInstructions ProcessorVectorInstructions() {
 #if defined(__x86_64__) || defined(__i386__)
   // The compiler's run-time library asks cpuid once at start-up (on Windows too) and checks
   // that the system saves the wide registers; this reads what it found.
-  if (__builtin_cpu_supports("avx2")) return VectorInstructions::Avx2;
+  // The AVX2 screen is built for BMI1 and BMI2 too.
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("bmi2")) {
+    return VectorInstructions::Avx2;
+  }
   if (__builtin_cpu_supports("sse2")) return VectorInstructions::Sse2;
 #endif
   return VectorInstructions::None;

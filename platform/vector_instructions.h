@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// From none to the widest: each set holds the ones before it.
+// From none to the widest: each set holds the ones before it. Avx2 is AVX2 with the bit
+// instructions of BMI1 and BMI2, which every processor with AVX2 has had.
 enum class VectorInstructions { None, Sse2, Avx2 };
 
 // The widest set that this processor has and its system saves the registers of.
