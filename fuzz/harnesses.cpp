@@ -8,12 +8,15 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/date_picture.h"
 #include "calendar/time_picture.h"
 #include "checker/fido_address.h"
 #include "checker/fido_address_by_split.h"
+#include "platform/line_end_search.h"
 #include "platform/text_writer.h"
+#include "platform/vector_instructions.h"
 #include "text/field_split_model.h"
 #include "text/fields.h"
 #include "text/strings.h"
@@ -46,6 +49,23 @@ const std::string& ScratchName() {
 
 void LineReader(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes = Bytes(data, size);
+  // From each line's start, every search the processor can run finds the line end that a
+  // byte-by-byte look finds, and none among the bytes behind the block (line ends here).
+  std::vector<char> block(bytes.begin(), bytes.end());
+  block.resize(size + platform::detail::kLineEndRoom, '\n');
+  for (const platform::VectorInstructions set :
+       {platform::VectorInstructions::None, platform::VectorInstructions::Sse2,
+        platform::VectorInstructions::Avx2}) {
+    if (set > platform::UsableVectorInstructions()) continue;
+    const platform::detail::LineEndSearch search = platform::detail::LineEndSearchFor(set);
+    for (std::size_t at = 0; at <= size;) {
+      const std::size_t found = bytes.find_first_of(std::string_view("\r\n\x1a", 3), at);
+      const std::size_t stop = search(block.data(), at, size);
+      Require(stop == (found == std::string_view::npos ? size : found),
+              "the search finds the next line end");
+      at = stop + 1;
+    }
+  }
   {
     platform::TextWriter writer;
     Require(writer.Create(ScratchName()) == 0, "scratch file created");
