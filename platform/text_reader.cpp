@@ -93,10 +93,9 @@ bool TextReader::Fill() {
   }
   taken_ += static_cast<std::uint64_t>(got);
   if (got == 0) return false;
-  block_.filled = static_cast<std::size_t>(got);
+  filled_ = static_cast<std::size_t>(got);
   // What the searches read behind the bytes is known, though never counted.
-  std::memset(block_.chars.get() + block_.filled, 0, detail::kLineEndRoom);
-  filled_ = block_.filled;
+  std::memset(block_.chars.get() + filled_, 0, detail::kLineEndRoom);
   return true;
 }
 

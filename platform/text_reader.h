@@ -98,10 +98,9 @@ class TextReader {
   DosError Close();
 
  private:
-  // A block of the file, with kLineEndRoom cleared bytes behind the filled ones.
+  // A block of the file, with kLineEndRoom cleared bytes behind the filled_ ones.
   struct Block {
     std::unique_ptr<char[]> chars;
-    std::size_t filled = 0;
 
     void Allocate();
   };
