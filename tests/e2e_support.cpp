@@ -84,7 +84,16 @@ std::string ShellQuote(const std::string& word) {
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options) {
-  return Started(program, args, options).Wait();
+  RunResult result = Started(program, args, options).Wait();
+  // Under a loaded machine wine itself now and then fails to start a program: exit code 1 and
+  // not a byte written, which neither program ever ends with (each writes its banner or its
+  // failure first). Such a start did not run the program, and is tried once more.
+  if (OnWindows() && result.exitCode == 1 && result.output.empty()) {
+    std::fprintf(stderr, "wine did not start %s (exit code 1, nothing written; %s): once more\n",
+                 program.c_str(), result.errors.c_str());
+    result = Started(program, args, options).Wait();
+  }
+  return result;
 }
 
 Started::Started(const std::string& program, const std::vector<std::string>& args,
