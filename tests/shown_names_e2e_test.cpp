@@ -140,7 +140,6 @@ TEST_F(ShownNamesTest, AFatalReportNamesTheBaseByTheRule) {
 }
 
 TEST_F(ShownNamesTest, APathOfTheConfigurationIsShownByTheRule) {
-  SKIP_ON_WINDOWS("a Windows file name holds no control byte");
   WriteFile(dir / "fido/config", "include \x1B[2Jmissing\n");
   WriteFile(dir / "bases/04_2026.kvb", Crlf({Session, NewsLine}));
   const RunResult run = Vettrix({"/A", "--files", "--areas=fido/config"});
