@@ -6,6 +6,7 @@
 #include "checker/check_log.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_error.h"
+#include "platform/shown_text.h"
 #include "text/strings.h"
 #include "text/text_file.h"
 
@@ -153,7 +154,8 @@ std::vector<std::string> AreaCheckRun::UnrecordedEntries() const {
 
 std::string UnrecordedFileEntry(std::string_view path) {
   std::string entry = "File not in any base  #File: ";
-  entry.append(path).append("\r\n\r\n");
+  platform::AppendShown(entry, path);
+  entry.append("\r\n\r\n");
   return entry;
 }
 

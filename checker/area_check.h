@@ -79,7 +79,7 @@ class AreaCheckRun {
 };
 
 // The entry of a file in an area that no base records: "File not in any base  #File: <path>"
-// and an empty line (no line of a base stands behind it).
+// (shown as platform/shown_text.h says) and an empty line (no line of a base stands behind it).
 std::string UnrecordedFileEntry(std::string_view path);
 // "<count> files in the areas are in no base; see vettrix.log" ("1 file ... is").
 std::string UnrecordedFilesLine(std::size_t count);

@@ -5,6 +5,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #include "text/long_options.h"
 
 namespace checker {
@@ -15,7 +16,7 @@ std::string BaseDirectory(const RunSettings& settings) {
 
 std::string BaseDirectoryInUseMessage(std::string_view directory) {
   std::string message = "Base directory ";
-  message.append(directory.empty() ? std::string_view(".") : directory);
+  platform::AppendShown(message, directory.empty() ? std::string_view(".") : directory);
   message.append(" is in use by another run");
   return message;
 }

@@ -1,6 +1,7 @@
 #include "checker/check_log.h"
 
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #include "text/fatal_error.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -11,7 +12,9 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
                        int fieldNumber, std::string_view fieldText, std::string_view line) {
   std::string entry;
   entry.reserve(message.size() + fileName.size() + fieldText.size() + line.size() + 64);
-  entry.append(message).append("  #File: ").append(fileName).append("  #Line: ");
+  entry.append(message).append("  #File: ");
+  platform::AppendShown(entry, fileName);
+  entry.append("  #Line: ");
   entry.append(text::LongToText(lineNumber).View());
   if (fieldNumber > 0) entry.append("  #Parametr: <").append(fieldText).append(">");
   entry.append("\r\n    Line: \"").append(line).append("\"\r\n\r\n");

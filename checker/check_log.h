@@ -15,7 +15,9 @@ constexpr std::string_view CheckLogName = "vettrix.log";
 
 // One entry, line ends included: message, "  #File: ", fileName, "  #Line: ", lineNumber,
 // and when fieldNumber > 0, "  #Parametr: <", fieldText, ">"; then "    Line: " and the line
-// between double quotes; then an empty line. Any thread may call it.
+// between double quotes; then an empty line. Any thread may call it. fileName is shown as
+// platform/shown_text.h says, so that no name can write a line of its own; the field and the
+// line are the base line's bytes as they are.
 std::string FaultEntry(std::string_view message, std::string_view fileName, std::int32_t lineNumber,
                        int fieldNumber, std::string_view fieldText, std::string_view line);
 

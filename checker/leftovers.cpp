@@ -8,6 +8,7 @@
 #include "platform/dos_name.h"
 #include "platform/file_ops.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #include "text/text.h"
 
 namespace checker {
@@ -18,7 +19,8 @@ const std::vector<std::string> noNames;
 
 void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
   std::string line(removed ? "Removed " : "");
-  line.append(name).append(", ").append(what).append(", left by an interrupted repair");
+  platform::AppendShown(line, name);
+  line.append(", ").append(what).append(", left by an interrupted repair");
   line.append(removed ? "" : " (vettrix /F removes it)");
   platform::console::WriteLine(line);
 }

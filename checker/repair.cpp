@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/entry_facts.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 
 namespace checker {
 
@@ -385,14 +386,14 @@ void BaseRepair::ShowWhatWasLeft() const {
   if (told_ || replacement_.Committed()) return;
   std::string line = "Base file ";
   line.append(baseName_.View()).append(" was left as it was.");
-  platform::console::WriteLine(line);
+  platform::console::WriteLine(platform::Shown(line));
   if (backupInTheWay_) {
     std::string advice;
     advice.append(temporaryName_.View())
         .append(
             " holds the base file as it was before an earlier repair: move it away or "
             "delete it, then run the repair again.");
-    platform::console::WriteLine(advice);
+    platform::console::WriteLine(platform::Shown(advice));
   }
 }
 

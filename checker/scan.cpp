@@ -14,6 +14,7 @@
 #include "platform/dos_name.h"
 #include "platform/ending_signals.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #include "text/fatal_error.h"
 #include "text/strings.h"
 #include "text/text_file.h"
@@ -35,7 +36,8 @@ void ShownCheck::WaitingForFiles(const areas::HashingProgress& progress) {
 
 void ShowBaseHeader(std::string_view name, const CheckRun& run) {
   std::string header = "\nChecking base : ";
-  header.append(text::UpperText(name).View()).append("\n\n");
+  platform::AppendShown(header, text::UpperText(name).View());
+  header.append("\n\n");
   if (run.settings.Quiet) {
     platform::console::HoldBack(header);
   } else {

@@ -76,7 +76,8 @@ void ScanBaseFile(std::string_view name, NameFit fit, const RepairLeftovers& lef
 
 // The steps of ScanBaseFile, which the check of files ahead takes in turn as well.
 // The header of the check of the base file name: an empty line, "Checking base : " and the
-// name upper-cased, an empty line. A quiet run holds it back until something is shown under it.
+// name upper-cased (and shown as platform/shown_text.h says), an empty line. A quiet run holds it
+// back until something is shown under it.
 void ShowBaseHeader(std::string_view name, const CheckRun& run);
 // Opens the base file name (handed to the host in settings' typed spelling of BasePath); ends
 // the run with 1 "Can't open base file" when it cannot be opened.

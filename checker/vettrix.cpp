@@ -24,6 +24,7 @@
 #include "checker/usage.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
+#include "platform/shown_text.h"
 #include "text/fields.h"
 #include "text/long_options.h"
 #include "text/text_file.h"
@@ -55,12 +56,12 @@ std::optional<areas::AreaConfig> ReadAreas(const std::vector<std::string>& longO
   }
   auto read = areas::ReadAreaConfiguration(name);
   if (const auto* failure = std::get_if<areas::ConfigFailure>(&read)) {
-    platform::console::WriteLine("vettrix: " + areas::FailureText(*failure));
+    platform::console::WriteLine("vettrix: " + platform::Shown(areas::FailureText(*failure)));
     return std::nullopt;
   }
   auto& config = std::get<areas::AreaConfig>(read);
   for (const std::string& warning : config.warnings) {
-    platform::console::WriteLine("vettrix: " + warning);
+    platform::console::WriteLine("vettrix: " + platform::Shown(warning));
   }
   return std::move(config);
 }
@@ -172,7 +173,7 @@ int RunVettrix(int argc, char** argv) {
   }
   if (!strict) return 0;
   if (!anyBaseChecked) {
-    platform::console::WriteLine(std::string("No base file found: ").append(lookedFor.View()));
+    platform::console::WriteLine("No base file found: " + platform::Shown(lookedFor.View()));
     return StrictNoBaseFile;
   }
   // The first fault of a run starts the check log afresh, so a run that found one has begun it.

@@ -12,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/ending_signals.h"
 #include "platform/host_internal.h"
+#include "platform/shown_text.h"
 
 namespace platform {
 
@@ -98,7 +99,10 @@ void RuntimeError(DosError code, std::string_view operation, std::string_view na
 void ReportAndEnd(std::string_view reportLine, int exitCode) {
   if (!reportLine.empty()) {
     console::StartOwnLine();
-    console::WriteLine(reportLine);
+    // The names in it may have come from the disk: shown by the rule, in pieces, as a report
+    // on the way out of a run short of memory needs none.
+    PutShown(reportLine, [](std::string_view piece) { console::Write(piece); });
+    console::WriteLine();
   }
   throw RunEnd{exitCode};
 }

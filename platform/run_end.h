@@ -39,7 +39,8 @@ class RuntimeErrorLine {
 // checks ahead hands the line of its report to the main thread instead.
 [[noreturn]] void RuntimeError(DosError code, std::string_view operation, std::string_view name);
 
-// Writes reportLine as one console line (nothing when it is empty) and ends the run with
+// Writes reportLine as one console line (nothing when it is empty), shown as
+// platform/shown_text.h says (a name in it may have come from the disk), and ends the run with
 // exitCode: a report handed over by a thread that checked ahead, shown in its turn.
 [[noreturn]] void ReportAndEnd(std::string_view reportLine, int exitCode);
 

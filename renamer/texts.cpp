@@ -1,6 +1,7 @@
 #include "renamer/texts.h"
 
 #include "calendar/clock_text.h"
+#include "platform/shown_text.h"
 #include "renamer/name_list.h"
 #include "text/build_tools.h"
 #include "text/strings.h"
@@ -48,7 +49,7 @@ text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePa
 
 text::Text TargetExistsMessage(std::string_view storedName, std::string_view targetName) {
   text::Text message = "Can't rename file ";
-  message += storedName;
+  message += platform::Shown(storedName);
   message += " in ";
   message += targetName;
   message += ". File already exists.";
@@ -58,17 +59,18 @@ text::Text TargetExistsMessage(std::string_view storedName, std::string_view tar
 text::Text SameTargetMessage(std::string_view storedName, std::string_view targetName,
                              std::string_view earlierName) {
   text::Text message = "Can't rename file ";
-  message += storedName;
+  message += platform::Shown(storedName);
   message += " in ";
   message += targetName;
   message += ". File ";
-  message += earlierName;
+  message += platform::Shown(earlierName);
   message += " gets the same name.";
   return message;
 }
 
 void SetRenameLine(std::string& line, std::string_view storedName, std::string_view targetName) {
-  line.assign(storedName);
+  line.clear();
+  platform::AppendShown(line, storedName);
   line.append(" -> ");
   line.append(targetName);
 }

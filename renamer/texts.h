@@ -50,7 +50,8 @@ text::Text LogHeaderLine();
 // The message of a run that went to its end.
 constexpr std::string_view DoneMessage = "Done.";
 
-// The messages of the ends of a run (each cut at 255 characters, as every text).
+// The messages of the ends of a run (each cut at 255 characters, as every text); the names
+// found on the disk (stored, earlier) are shown in them as platform/shown_text.h says.
 text::Text NoFileMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TooManyNamesMessage(std::string_view oldMask, std::string_view basePath);
 text::Text TargetExistsMessage(std::string_view storedName, std::string_view targetName);
@@ -61,8 +62,8 @@ text::Text SameTargetMessage(std::string_view storedName, std::string_view targe
 // "Base directory <base path> is in use by another run".
 text::Text BaseDirectoryInUseMessage(std::string_view basePath);
 
-// Sets line to "<stored> -> <target>", the start of one rename's line. Reusing line keeps the
-// rename loop free of allocations.
+// Sets line to "<stored> -> <target>", the start of one rename's line, the stored name shown as
+// platform/shown_text.h says. Reusing line keeps the rename loop free of allocations.
 void SetRenameLine(std::string& line, std::string_view storedName, std::string_view targetName);
 
 // What ends a rename's line: " Ok" or " Error!".

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #include "text/fields.h"
 #include "text/strings.h"
 
@@ -19,7 +20,7 @@ std::string FatalReportLine(std::uint8_t code, const ErrorPlace& place) {
   std::string line = "ERROR:";
   line.append(LongToText(code).View());
   line.append("  ");
-  line.append(place.Location().View());
+  platform::AppendShown(line, place.Location().View());
   return line;
 }
 

@@ -27,7 +27,7 @@ class ErrorPlace {
 // message; empty line) and ends the run with code as exit code.
 [[noreturn]] void FatalError(std::uint8_t code, const ErrorPlace& place, std::string_view message);
 
-// The report's line that names the place.
+// The report's line that names the place (shown as platform/shown_text.h says).
 std::string FatalReportLine(std::uint8_t code, const ErrorPlace& place);
 
 }  // namespace text

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #include "text/fatal_error.h"
 
 namespace text {
@@ -17,7 +18,7 @@ bool HasContent(std::string_view line) { return line.find_first_not_of(' ') != l
 void ShowOpenReport(std::string_view name, std::string_view failure) {
   platform::console::ClearWindow();
   std::string report = "RUXA report: Cannot open file  ";
-  report.append(name);
+  platform::AppendShown(report, name);
   report.append(" : ");
   report.append(failure);
   platform::console::WriteLine(report);

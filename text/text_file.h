@@ -113,8 +113,9 @@ class TextFile {
 };
 
 // Opens file by name in mode, its LineCount 0 first, whatever follows. On failure clears the
-// console window, shows "RUXA report: Cannot open file  <name> : <failure text>" and gives
-// false. Appending to a missing file creates it. The empty name in read mode always fails
+// console window, shows "RUXA report: Cannot open file  <name> : <failure text>" (the name
+// shown as platform/shown_text.h says) and gives false. Appending to a missing file creates it. The
+// empty name in read mode always fails
 // ("Input file name must be specified"). Another mode opens nothing and gives true. A file
 // that is still open is closed first. On the main thread only (it reports on the console).
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
