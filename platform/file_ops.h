@@ -20,7 +20,10 @@ enum Attribute : std::uint8_t {
 
 // Renames from to to. Never replaces an existing entry: a target that exists in any letter
 // case fails with 5 (access denied), and at no moment can an existing target be lost.
-// Across file systems: 17.
+// Across file systems: 17. Where the file system refuses a rename that must not replace, it is
+// made by a hard link and an unlink, with the ending signals held between the two (so not to
+// be called while they are held already): one that comes then is only recorded
+// (RecordedSignal), and the caller ends the run by it.
 DosError RenameFile(std::string_view from, std::string_view to);
 
 // Removes a file.

@@ -8,6 +8,7 @@
 #include "platform/byte_file.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/testing.h"
 #include "platform/text_reader.h"
 
 // Pieces of the host layer shared by its own .cpp files (and their tests); nothing above
@@ -69,8 +70,15 @@ std::size_t ListingReads();
 bool SharedLibrariesRefused();
 
 // The fallback rename for file systems without RENAME_NOREPLACE: a hard link under the new
-// name, then the old name removed. Never replaces an existing entry.
+// name, then the old name removed. Never replaces an existing entry. The ending signals are
+// held from before the link to after the removal, so that only a kill can come between the two
+// (and leave the file under both names, which a later run finishes); one that comes is only
+// recorded, and the caller ends the run by it. Not to be called while they are held already.
 DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo);
+// Calls the test hook of SetRenameByLinkHook, if any (testing.cpp).
+void ReachedRenameByLinkMiddle(const std::string& hostFrom, const std::string& hostTo);
+// The calls a test refuses (RefuseCallsForTests), for the host calls outside the replacement.
+const RefusedCalls& CallsRefused();
 
 // The descriptor calls under the text reader and writer, one set per host. A descriptor is an
 // int on every host (on Windows the C run time's number for the file's handle). Each gives a

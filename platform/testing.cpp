@@ -9,6 +9,8 @@ namespace {
 // Kept here, not beside the loader's calls, so that a test program linked statically, which
 // loads no library, does not link the loader for its seam.
 bool librariesRefused = false;
+// Kept here, where every host has it, though only the POSIX rename falls back to a link.
+RenameByLinkHook renameByLinkHook = nullptr;
 
 }  // namespace
 
@@ -17,6 +19,7 @@ void ResetTestSeams() {
   ClearFixedMonotonicClock();
   console::EndCaptureForTests();
   SetReplaceStepHook(nullptr);
+  SetRenameByLinkHook(nullptr);
   RefuseCallsForTests({});
   ForgetDirectoryCache();
   RefuseSharedLibrariesForTests(false);
@@ -25,5 +28,11 @@ void ResetTestSeams() {
 void RefuseSharedLibrariesForTests(bool refused) { librariesRefused = refused; }
 
 bool detail::SharedLibrariesRefused() { return librariesRefused; }
+
+void SetRenameByLinkHook(RenameByLinkHook hook) { renameByLinkHook = hook; }
+
+void detail::ReachedRenameByLinkMiddle(const std::string& hostFrom, const std::string& hostTo) {
+  if (renameByLinkHook != nullptr) renameByLinkHook(hostFrom, hostTo);
+}
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// Every seam back as the host has it: no fixed clocks, no capture, no step hook, no refused
+// Every seam back as the host has it: no fixed clocks, no capture, no step hooks, no refused
 // calls or libraries, and no directory listing cached.
 void ResetTestSeams();
 
@@ -62,6 +62,12 @@ struct RefusedCalls {
   bool mode = false;
 };
 void RefuseCallsForTests(const RefusedCalls& refused);
+
+// The rename by link, where a rename that must not replace is refused: a hook called between
+// its two steps, when the file has both names and the old one is not yet removed, with the host
+// paths of both (nullptr: none). It is called with the ending signals held, as the steps are.
+using RenameByLinkHook = void (*)(const std::string& hostFrom, const std::string& hostTo);
+void SetRenameByLinkHook(RenameByLinkHook hook);
 
 // Shared libraries (loaded on POSIX hosts only): while refused, every SharedLibrary::Open fails
 // as a library that cannot be loaded does, its reason naming the library, and the loader is

@@ -26,6 +26,10 @@ class FileExistsTest : public ::testing::Test {
     Make("locked.kvb");
     fs::permissions(dir_ + "/locked.kvb", fs::perms::owner_read);
     fs::create_directory(dir_ + "/2001_06.kvb");
+    fs::create_symlink("gone.kvb", dir_ + "/dangling.kvb");
+    fs::create_symlink("loop.kvb", dir_ + "/loop.kvb");
+    fs::create_symlink("2001_05.KVB", dir_ + "/to_file.kvb");
+    fs::create_symlink("2001_06.kvb", dir_ + "/to_dir.kvb");
     platform::ForgetDirectoryCache();
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -35,7 +39,7 @@ class FileExistsTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(FileExistsTest, CountsFilesOfAnyKindButNotDirectories) {
+TEST_F(FileExistsTest, CountsFilesOfAnyKindAndLinksButNotDirectories) {
   const struct {
     std::string path;
     bool exists;
@@ -47,6 +51,11 @@ TEST_F(FileExistsTest, CountsFilesOfAnyKindButNotDirectories) {
       {dir_ + "\\locked.kvb", true},
       {dir_ + "\\2001_06.kvb", false},  // a subdirectory
       {dir_ + "\\2001_07.kvb", false},
+      // A symbolic link holds its name unless it leads to a directory.
+      {dir_ + "\\dangling.kvb", true},
+      {dir_ + "\\LOOP.kvb", true},
+      {dir_ + "\\to_file.kvb", true},
+      {dir_ + "\\to_dir.kvb", false},
       {dir_ + "\\2001_05.KVB\\x.kvb", false},  // through a file
       {dir_ + "\\nowhere\\2001_05.kvb", false},
   };

@@ -18,9 +18,12 @@ text::Text TargetName(std::string_view storedName, std::string_view oldMask,
 // Renames every name of names in settings.basePath (which ends in its separator) to its target
 // name, showing each as "<stored> -> <target>" and " Ok" or " Error!" on the console and in the
 // log. Before anything is renamed every target is checked, in one pass in list order: the first
-// name whose target exists as a file, or whose target a name before it gives too, ends the run
-// (EndRun) with 5, naming that earlier name in the second case. So no two renames share a
-// target, and a rename fails only where the host refuses it (a target that is a subdirectory).
+// name whose target is taken (TargetVerdict::Taken), or whose target a name before it gives
+// too, ends the run (EndRun) with 5, naming that earlier name in the second case. So no two
+// renames share a target, and a rename fails only where the host refuses it (a target that is
+// a subdirectory). A name that is its own target is passed over, shown with
+// AlreadyNamedOutcome; a rename by link that was stopped between its steps is finished. An
+// ending signal held over a rename ends the run once that rename's line is written.
 // A dry run checks the targets in the same way, then shows each line without " Ok", and with
 // " Error!" where an entry holds the target, as the rename would fail. Nothing is renamed.
 // Gives the number of lines shown with " Error!".

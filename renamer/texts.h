@@ -69,4 +69,7 @@ void SetRenameLine(std::string& line, std::string_view storedName, std::string_v
 // What ends a rename's line: " Ok" or " Error!".
 std::string_view RenameOutcome(bool renamed);
 
+// What ends the line of a name that is its own target already: nothing was renamed.
+constexpr std::string_view AlreadyNamedOutcome = " Already in the new mask";
+
 }  // namespace renamer

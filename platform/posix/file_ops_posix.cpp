@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/ending_signals.h"
 #include "platform/file_ops.h"
 #include "platform/host_internal.h"
 
@@ -14,9 +15,16 @@ namespace platform {
 namespace detail {
 
 DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
+  // A signal between the link and the unlink would leave the base under both names, the new
+  // one taken by the time the run is repeated.
+  const EndingSignalsHeld held;
+  if (CallsRefused().links) {
+    return DosErrorOf(EPERM, FileOperation::Rename, hostTo);
+  }
   if (link(hostFrom.c_str(), hostTo.c_str()) != 0) {
     return DosErrorOf(errno, FileOperation::Rename, hostTo);  // EEXIST: the target is kept
   }
+  ReachedRenameByLinkMiddle(hostFrom, hostTo);
   if (unlink(hostFrom.c_str()) != 0) {
     int error = errno;
     unlink(hostTo.c_str());  // undo: the file stays under its old name only
@@ -26,6 +34,19 @@ DosError RenameByLink(const std::string& hostFrom, const std::string& hostTo) {
 }
 
 }  // namespace detail
+
+namespace {
+
+// renameat2 without replacing, or its refusal where a test says so.
+int RenameWithoutReplace(const std::string& hostFrom, const std::string& hostTo) {
+  if (detail::CallsRefused().renameWithoutReplace) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE);
+}
+
+}  // namespace
 
 DosError RenameFile(std::string_view from, std::string_view to) {
   detail::Resolution source = detail::Resolve(from);
@@ -41,8 +62,7 @@ DosError RenameFile(std::string_view from, std::string_view to) {
   detail::BeforeEntryChange(source.path);
   detail::BeforeEntryChange(target.path);
   DosError result = DosOk;
-  if (renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) !=
-      0) {
+  if (RenameWithoutReplace(source.path, target.path) != 0) {
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
       // The file system does not know RENAME_NOREPLACE (or refuses the rename as such, in

@@ -137,19 +137,6 @@ TEST(RenameFile, AcrossFileSystemsGives17) {
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST(RenameFile, LinkFallbackMovesAndNeverReplaces) {
-  TempDir dir;
-  WriteFile(dir / "a.txt", "A");
-  WriteFile(dir / "b.txt", "B");
-  EXPECT_EQ(detail::RenameByLink(dir / "a.txt", dir / "c.txt"), 0);
-  EXPECT_EQ(Tree(dir.path()), "b.txt=B c.txt=A ");
-  EXPECT_EQ(detail::RenameByLink(dir / "c.txt", dir / "b.txt"), 5);
-  EXPECT_EQ(Tree(dir.path()), "b.txt=B c.txt=A ");
-  EXPECT_EQ(detail::RenameByLink(dir / "missing", dir / "x"), 2);
-  EXPECT_EQ(detail::RenameByLink(dir / "c.txt", dir / "nodir/x"), 3);
-  EXPECT_EQ(Tree(dir.path()), "b.txt=B c.txt=A ");
-}
-
 TEST(RemoveFile, RemovesAFileByItsDosName) {
   struct Case {
     const char* name;

@@ -102,6 +102,8 @@ void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 
 void RefuseCallsForTests(const RefusedCalls& refused) { refusedCalls = refused; }
 
+const RefusedCalls& detail::CallsRefused() { return refusedCalls; }
+
 FileReplacement::~FileReplacement() {
   Abandon();
   if (originalFd_ >= 0) ::close(originalFd_);
