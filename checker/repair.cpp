@@ -203,6 +203,9 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   if (backedUp == platform::DosLockViolation) {
     EndAsChanged();
   }
+  if (backedUp != platform::DosOk && !replacement_.RefusedWhy().empty()) {
+    Refuse(replacement_.RefusedWhy());
+  }
   if (backedUp != platform::DosOk && replacement_.NeedsDirectoryHeld()) {
     std::string line = "Can't keep ";
     line.append(baseName_.View())

@@ -59,6 +59,10 @@ class FileReplacement {
   // the file's name no longer names the file that was opened.
   DosError MakeBackup(std::string_view backupName, DirectoryHold hold);
   bool NeedsDirectoryHeld() const { return needsDirectoryHeld_; }
+  // Where MakeBackup gave 5 because this host cannot replace the file safely there at all (on
+  // Windows a file system without links, which leaves records appended while the copy takes
+  // the file's place nowhere): why, for the line that refuses the repair; empty otherwise.
+  std::string_view RefusedWhy() const { return refusedWhy_; }
 
   // Writes bytes to the copy (buffered). Gives a DOS error number.
   DosError Write(std::string_view bytes);
@@ -115,6 +119,7 @@ class FileReplacement {
   std::uint64_t backupInode_ = 0;
   bool backupIsCopy_ = false;
   bool needsDirectoryHeld_ = false;
+  std::string refusedWhy_;
   TextWriter copy_;
   std::int64_t replacedSize_ = 0;  // what the copy in the original's place holds of ours
   bool committed_ = false;

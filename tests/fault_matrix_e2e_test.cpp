@@ -227,6 +227,12 @@ TEST(FaultMatrix, NoBaseFileIsLostOrChangedByAFailedRun) {
     WriteFile(dir / "kvra.ini", "BASEPATH bases\r\n");
     fs::create_directory(dir / "bases");
     c.setUp(dir);
+    // A device that fails every write is the POSIX host's: the Windows host refuses every
+    // device but NUL.
+    if (e2e::OnWindows() && fs::is_symlink(dir / "vettrix.log") &&
+        fs::read_symlink(dir / "vettrix.log") == "/dev/full") {
+      continue;
+    }
     const auto before = Snapshot(dir / "bases");
 
     const std::string program =

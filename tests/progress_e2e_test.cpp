@@ -166,6 +166,9 @@ TEST_P(Progress, AFatalErrorPartWayThroughAFileFollowsTheTotalsLineOfItsLine) {
 }
 
 TEST_P(Progress, ARunTimeErrorPartWayThroughAFileGetsARowAfterTheTotalsLineOfItsLine) {
+  SKIP_ON_WINDOWS(
+      "a device that fails every write (/dev/full) is the POSIX host's: the Windows host refuses "
+      "every device but NUL");
   // The check log cannot be written at the first fault, in line 5 of the second file.
   Base("01_1999.kvb", {Session, Clean, Clean});
   Base("02_1999.kvb", {Session, Clean, Clean, Clean, Faulty, Clean, Clean});

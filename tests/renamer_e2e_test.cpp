@@ -511,6 +511,9 @@ TEST(Msh, FindsTwoNamesWithOneTargetAtTheEndOfAFullList) {
 }
 
 TEST(Msh, ALogThatCannotBeWrittenEndsTheRunWithTheWriteError) {
+  SKIP_ON_WINDOWS(
+      "a device that fails every write (/dev/full) is the POSIX host's: the Windows host refuses "
+      "every device but NUL");
   Msh msh;
   std::filesystem::create_symlink("/dev/full", msh.dir / "msh.log");
   msh.PutBases({"05_2001.kvb"});

@@ -272,6 +272,10 @@ TEST_F(TextFileTest, ReopenReadsAnotherNameFromItsStart) {
 }
 
 TEST_F(TextFileTest, DiscardClosesWithoutReporting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a device that fails every write (/dev/full) is the POSIX host's: the Windows "
+                  "host refuses every device but NUL";
+#endif
   TextFile file;
   ASSERT_TRUE(OpenText("/dev/full", file, ModeRewrite));
   file.WriteLine("buffered, never stored");
@@ -391,6 +395,10 @@ TEST_F(TextFileTest, FailedReadEndsTheRunWithTheIoCode) {
 }
 
 TEST_F(TextFileTest, FailedWriteEndsTheRunWithTheIoCode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a device that fails every write (/dev/full) is the POSIX host's: the Windows "
+                  "host refuses every device but NUL";
+#endif
   TextFile file;
   ASSERT_TRUE(OpenText("/dev/full", file, ModeRewrite));
   try {

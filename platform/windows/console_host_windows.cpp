@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/console_host.h"
+#include "platform/ending_signals.h"
+#include "platform/run_end.h"
 #include "platform/testing.h"
 #include "platform/windows/windows_internal.h"
 
@@ -44,7 +46,58 @@ std::string OemRule() {
 }
 
 // Ctrl-C at the key wait ends the run as the interrupt does on the POSIX host (130).
-[[noreturn]] void InterruptRun() { ExitProcess(130); }
+[[noreturn]] void InterruptRun() { throw RunEnd{130}; }
+
+// How often a wait on a pipe looks for its byte, where nothing else tells it one has come.
+constexpr DWORD kPipeLookMilliseconds = 50;
+
+// Waits for one key of standard input (in) while the ending signals are held, and gives whether
+// it was Ctrl-C where the console takes that for the interrupt. An ending event recorded ends
+// the wait; so do the end of input and a failed read, which count as the key: no run hangs here.
+bool ReadOneKey(HANDLE in) {
+  const HANDLE wake = windows::EndingSignalWake();
+  DWORD saved = 0;
+  if (GetConsoleMode(in, &saved)) {
+    // One key, unechoed, with Ctrl-C as a key of its own.
+    SetConsoleMode(in, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                   ENABLE_PROCESSED_INPUT));
+    char key = 0;
+    const HANDLE waits[] = {in, wake};
+    while (key == 0 && RecordedSignal() == 0 &&
+           WaitForMultipleObjects(wake != nullptr ? 2 : 1, waits, FALSE, INFINITE) ==
+               WAIT_OBJECT_0) {
+      INPUT_RECORD record{};
+      DWORD read = 0;
+      if (!ReadConsoleInputA(in, &record, 1, &read) || read == 0) break;
+      // A key that gives a character (not a shift key, not a mouse or window event).
+      if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+        key = record.Event.KeyEvent.uChar.AsciiChar;
+      }
+    }
+    FlushConsoleInputBuffer(in);  // the rest of a key that gives several characters
+    SetConsoleMode(in, saved);
+    return key == kCtrlC && (saved & ENABLE_PROCESSED_INPUT) != 0;
+  }
+  if (GetFileType(in) == FILE_TYPE_PIPE) {
+    // A read of a pipe is not broken off by an event: the byte is looked for until it is there
+    // (or the pipe's end, a failed look), or an event is recorded.
+    DWORD available = 0;
+    while (RecordedSignal() == 0 && PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) &&
+           available == 0) {
+      if (wake != nullptr) {
+        WaitForSingleObject(wake, kPipeLookMilliseconds);
+      } else {
+        Sleep(kPipeLookMilliseconds);
+      }
+    }
+    if (RecordedSignal() != 0) return false;
+  }
+  // One byte.
+  char key = 0;
+  DWORD got = 0;
+  ReadFile(in, &key, 1, &got, nullptr);
+  return false;
+}
 
 }  // namespace
 
@@ -109,25 +162,17 @@ bool ClearWindowItself() {
 
 void WaitForKey() {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD saved = 0;
-  if (GetConsoleMode(in, &saved)) {
-    // One key, unechoed, with Ctrl-C as a key of its own.
-    SetConsoleMode(in, saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                   ENABLE_PROCESSED_INPUT));
-    char key = 0;
-    DWORD got = 0;
-    const BOOL read = ReadConsoleA(in, &key, 1, &got, nullptr);
-    FlushConsoleInputBuffer(in);  // the rest of a key that gives several characters
-    SetConsoleMode(in, saved);
-    if (read && got == 1 && key == kCtrlC && (saved & ENABLE_PROCESSED_INPUT) != 0) {
-      InterruptRun();
-    }
-    return;
+  bool interrupt = false;
+  {
+    // A control event that ends the run (Ctrl-C, Ctrl-Break, the window closed) ends the wait
+    // instead, so that the console gets its mode back before the run ends by it.
+    const EndingSignalsHeld held;
+    interrupt = ReadOneKey(in);
   }
-  // One byte; the end of input or a failed read counts as the key, so no run hangs here.
-  char key = 0;
-  DWORD got = 0;
-  ReadFile(in, &key, 1, &got, nullptr);
+  if (const int signal = RecordedSignal(); signal != 0) throw RunEnd{128 + signal};
+  // With the console's own processing off, Ctrl-C arrives as a key: it ends the run as the
+  // interrupt it stands for would, before anything is checked or changed.
+  if (interrupt) InterruptRun();
 }
 
 }  // namespace platform::console::host

@@ -54,12 +54,49 @@ namespace detail {
 // repair may put its copy in the place of a file that its own reader still has open.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+namespace {
+
+// Looks at what hostPath names without the right to read or write it, which a pipe, a console
+// or a port would answer as the other side's program or device: 0 when it is a file the run may
+// open (or nothing is there yet, look failing), 5 when it is anything else. look gets the
+// handle of a file found (INVALID_HANDLE_VALUE otherwise), which the caller closes.
+DosError LookFirst(const std::string& hostPath, HANDLE& look, DWORD& lookError) {
+  look = INVALID_HANDLE_VALUE;
+  lookError = ERROR_SUCCESS;
+  if (windows::NamesNoDiskFile(hostPath)) return DosAccessDenied;
+  look = CreateFileA(hostPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (look == INVALID_HANDLE_VALUE) {
+    lookError = GetLastError();
+    return DosOk;
+  }
+  const DosError kept = windows::KeptAsFile(look, hostPath);
+  if (kept != DosOk) {
+    CloseHandle(look);
+    look = INVALID_HANDLE_VALUE;
+  }
+  return kept;
+}
+
+}  // namespace
+
 DosError OpenToRead(const Resolution& found, int& fd) {
   fd = -1;
-  const HANDLE handle = CreateFileA(found.path.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE look = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  if (DosError kept = LookFirst(found.path, look, error); kept != DosOk) return kept;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (look != INVALID_HANDLE_VALUE) {
+    // The very file looked at, for reading now; NUL is no file to open again and is opened by
+    // its name (it is nothing else).
+    handle = ReOpenFile(look, GENERIC_READ, kShareAll, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (handle == INVALID_HANDLE_VALUE && GetFileType(look) == FILE_TYPE_CHAR) {
+      handle = CreateFileA(found.path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
+    CloseHandle(look);
+  }
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
     // Not found where the system would not show a directory on the way: the file may be
     // there, and the refusal is what the user must hear of.
     if (error == ERROR_FILE_NOT_FOUND && found.refused) return DosAccessDenied;
@@ -78,6 +115,11 @@ DosError RequirePlainFile(int fd) {
 
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
   fd = -1;
+  HANDLE look = INVALID_HANDLE_VALUE;
+  DWORD lookError = ERROR_SUCCESS;
+  if (DosError kept = LookFirst(hostPath, look, lookError); kept != DosOk) return kept;
+  // What is there is a file (or nothing yet): it is opened by its name, as the mode wants it.
+  if (look != INVALID_HANDLE_VALUE) CloseHandle(look);
   const HANDLE handle =
       start == WriteStart::Emptied
           ? CreateFileA(hostPath.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,

@@ -5,6 +5,7 @@
 #include "platform/dos_name.h"
 #include "platform/host_internal.h"
 #include "platform/testing.h"
+#include "platform/windows/windows_internal.h"
 
 // Names on Windows: the system itself takes "\" and "/", ignores letter case and keeps one
 // entry per name whatever its case, as DOS did, so a name goes to it as it is. Names are bytes
@@ -31,6 +32,8 @@ Resolution Resolve(std::string_view dosName) {
     if (c == '/') c = '\\';
   }
   if (result.path.empty()) return result;
+  // Not even its attributes are asked of a named pipe: that would be a client to its server.
+  if (windows::NamesNoDiskFile(result.path)) return result;
   if (GetFileAttributesA(result.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     result.exists = true;
   } else {

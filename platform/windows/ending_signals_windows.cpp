@@ -16,6 +16,13 @@ constexpr int kHangUp = 1;
 // Written by the handler's thread, read by the run: the one record an event may leave.
 volatile LONG recorded = 0;
 
+// Set once an event is recorded, and set from then on, so that every wait that waits for it
+// too ends then, also one that begins later (see RecordedSignal).
+HANDLE Wake() {
+  static const HANDLE wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return wake;
+}
+
 int SignalOf(DWORD event) {
   return (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ? kInterrupt : kHangUp;
 }
@@ -25,6 +32,7 @@ BOOL WINAPI EndAtOnce(DWORD event) { ExitProcess(static_cast<UINT>(128 + SignalO
 BOOL WINAPI Record(DWORD event) {
   const int signal = SignalOf(event);
   InterlockedCompareExchange(&recorded, signal, 0);
+  if (Wake() != nullptr) SetEvent(Wake());
   if (signal == kHangUp) {
     // The system ends the process when this returns (at the latest some seconds later): the
     // run gets that time to put its file right and end by itself.
@@ -39,10 +47,15 @@ namespace windows {
 
 void EndRunsAtControlEvents() { SetConsoleCtrlHandler(EndAtOnce, TRUE); }
 
+HANDLE EndingSignalWake() { return Wake(); }
+
 }  // namespace windows
 
 // The handler added last is asked first: while signals are held, Record takes every event.
-EndingSignalsHeld::EndingSignalsHeld() { SetConsoleCtrlHandler(Record, TRUE); }
+EndingSignalsHeld::EndingSignalsHeld() {
+  Wake();  // made before the handler may need it
+  SetConsoleCtrlHandler(Record, TRUE);
+}
 
 EndingSignalsHeld::~EndingSignalsHeld() { SetConsoleCtrlHandler(Record, FALSE); }
 

@@ -33,6 +33,7 @@ EntryFacts FactsOf(HANDLE handle, bool symbolicLink, std::string hostPath) {
 EntryFacts FactsOfEntry(std::string hostPath) {
   EntryFacts missing;
   missing.hostPath = hostPath;
+  if (windows::NamesNoDiskFile(hostPath)) return missing;  // never asked, see dos_name_windows
   const DWORD attributes = GetFileAttributesA(hostPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return missing;
   const HANDLE handle =

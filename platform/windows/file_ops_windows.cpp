@@ -31,6 +31,7 @@ DosError RemoveFile(std::string_view name) {
 DosError GetAttributes(std::string_view name, std::uint8_t& attributes) {
   attributes = 0;
   const std::string path = detail::Resolve(name).path;
+  if (windows::NamesNoDiskFile(path)) return DosAccessDenied;
   const DWORD found = GetFileAttributesA(path.c_str());
   if (found == INVALID_FILE_ATTRIBUTES) {
     return windows::DosErrorOf(GetLastError(), FileOperation::Attributes, path);

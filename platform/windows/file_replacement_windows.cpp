@@ -1,5 +1,6 @@
 #include <aclapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -15,12 +16,16 @@
 #include "platform/windows/windows_internal.h"
 
 // The one-step replace on Windows. The copy is a new hidden file beside the base, flushed with
-// FlushFileBuffers; the backup is a hard link (CreateHardLink, NTFS) or, where the volume
-// keeps no links (FAT, exFAT, some shares), a flushed copy renamed without replacing; the copy
-// takes the base's place by one MoveFileEx with MOVEFILE_REPLACE_EXISTING and
-// MOVEFILE_WRITE_THROUGH, which returns only when the rename is on the disk. A directory
-// cannot be flushed by itself on Windows: the renames' write-through and the volume's journal
-// are what keeps the entries.
+// FlushFileBuffers; the backup is a hard link (CreateHardLink, NTFS); the copy takes the base's
+// place by one MoveFileEx with MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH, which
+// returns only when the rename is on the disk. A directory cannot be flushed by itself on
+// Windows: the renames' write-through and the volume's journal are what keeps the entries.
+//
+// Windows replaces no file that is open (only NTFS's POSIX rename would, which FAT lacks), so
+// the base cannot be held through the rename as the POSIX host holds it: what an informer
+// appends between the check and the rename is found afterwards under the backup, the base's
+// second name. A volume that keeps no links (FAT, exFAT, some shares) leaves nothing to find
+// it by, and the replacement is refused there (RefusedWhy).
 
 namespace platform {
 namespace {
@@ -32,6 +37,11 @@ constexpr int kCopyNameTries = 100;
 
 ReplaceStepHook stepHook = nullptr;
 bool linksRefused = false;  // see RefuseCallsForTests
+
+// Every handle of the copy shares reading, writing and deleting, as the base's own handles do
+// (descriptor_io_windows.cpp): it is renamed into the base's place while open, and the informer
+// may open the new base to append while the late records are carried over.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 void Reached(ReplaceStep step, const std::string& hostPath) {
   if (stepHook != nullptr) stepHook(step, hostPath);
@@ -58,8 +68,8 @@ int CreateCopyFile(const std::string& hostPath, std::string& path, DosError& err
     path.append(".").append(detail::EntryName(hostPath)).append(kCopyMark);
     for (std::size_t i = 0; i < kCopyRandomPart; ++i) path.push_back(kLetters[random() % 62]);
     const HANDLE handle =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, kShareAll, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       const int fd = windows::DescriptorFor(handle);
       if (fd < 0) {
@@ -181,27 +191,57 @@ void SetReplaceStepHook(ReplaceStepHook hook) { stepHook = hook; }
 // systems refuse, only links are left to refuse.
 void RefuseCallsForTests(const RefusedCalls& refused) { linksRefused = refused.links; }
 
-FileReplacement::~FileReplacement() { Abandon(); }
+FileReplacement::~FileReplacement() {
+  Abandon();
+  // After Commit the descriptor is the backup's, the original's second name, opened by Commit.
+  if (committed_ && originalFd_ >= 0) detail::CloseDescriptor(originalFd_);
+}
 
-// The copy takes the base's place by one MoveFileEx, which the informer's appends do not
-// cross: the base is opened by it for each record and shared for deleting by no writer of
-// Windows but ours, so no late growth is looked for on this host.
 DosError FileReplacement::FindLateGrowth(LateGrowth& growth) {
   growth = LateGrowth{original_.size, original_.size, false};
+  if (!committed_ || originalFd_ < 0) return DosFileNotOpen;
+  LARGE_INTEGER original{};
+  LARGE_INTEGER replaced{};
+  if (!GetFileSizeEx(windows::HandleOf(originalFd_), &original) ||
+      !GetFileSizeEx(windows::HandleOf(copy_.fd_), &replaced)) {
+    return windows::DosErrorOf(GetLastError(), FileOperation::Read);
+  }
+  growth.originalSize = std::max<std::int64_t>(original.QuadPart, original_.size);
+  growth.replacedGrew = replaced.QuadPart != replacedSize_;
   return DosOk;
 }
 
-long long FileReplacement::ReadOriginal(std::int64_t, char*, std::size_t, DosError&) const {
-  return 0;
+long long FileReplacement::ReadOriginal(std::int64_t at, char* into, std::size_t size,
+                                        DosError& dosError) const {
+  if (!committed_ || originalFd_ < 0) {
+    dosError = DosFileNotOpen;
+    return -1;
+  }
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(at) & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(at) >> 32);
+  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (!ReadFile(windows::HandleOf(originalFd_), into, wanted, &got, &where)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    dosError = windows::DosErrorOf(error, FileOperation::Read);
+    return -1;
+  }
+  return got;
 }
 
 DosError FileReplacement::AppendToReplaced(std::string_view bytes) {
-  return bytes.empty() ? DosOk : DosFileNotOpen;
+  if (DosError result = copy_.Write(bytes); result != DosOk) return result;
+  if (DosError result = copy_.Sync(); result != DosOk) return result;
+  replacedSize_ += static_cast<std::int64_t>(bytes.size());
+  return DosOk;
 }
 
+// The backup is the original's second name on this host, which holds them already.
 DosError FileReplacement::KeepInBackup(std::int64_t, std::int64_t) { return DosOk; }
 
-DosError FileReplacement::CloseReplaced() { return DosOk; }
+DosError FileReplacement::CloseReplaced() { return copy_.IsOpen() ? copy_.Close() : DosOk; }
 
 DosError FileReplacement::CreateCopy(const TextReader& original) {
   if (original.fd_ < 0) return DosFileNotOpen;
@@ -236,20 +276,23 @@ DosError FileReplacement::TakeOwnerAndMode() {
   return TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(copy_.fd_));
 }
 
-DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold) {
   needsDirectoryHeld_ = false;
+  refusedWhy_.clear();
   const detail::Resolution target = detail::Resolve(backupName);
   if (target.exists) return DosAccessDenied;  // taken: never replaced
-  bool byCopy = false;
-  if (!linksRefused && CreateHardLinkA(target.path.c_str(), originalPath_.c_str(), nullptr)) {
-    backupPath_ = target.path;
-  } else if (const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
-             LinksRefused(error)) {
-    if (DosError result = MakeBackupByCopy(target.path, hold); result != DosOk) return result;
-    byCopy = true;
-  } else {
+  if (linksRefused || !CreateHardLinkA(target.path.c_str(), originalPath_.c_str(), nullptr)) {
+    const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
+    if (LinksRefused(error)) {
+      // A backup by copy would leave what is appended at the moment of the rename nowhere.
+      refusedWhy_ =
+          "its file system keeps no links, without which records appended while the repaired "
+          "copy takes its place would be lost";
+      return DosAccessDenied;
+    }
     return windows::DosErrorOf(error, FileOperation::Create, target.path);
   }
+  backupPath_ = target.path;
   windows::FileIdentity backup;
   if (DosError result = windows::IdentityOf(backupPath_, backup); result != DosOk) return result;
   backupInode_ = backup.index;
@@ -257,76 +300,28 @@ DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold 
   Reached(ReplaceStep::BackupFlushed, originalPath_);
   // A link is made to whatever the file's name names at that moment: the file that was
   // opened, unless another program has put a new file under the name since.
-  if (!byCopy && (backup.index != original_.inode || backup.volume != original_.device)) {
+  if (backup.index != original_.inode || backup.volume != original_.device) {
     return DosLockViolation;
   }
   return DosOk;
-}
-
-DosError FileReplacement::CopyOriginalTo(int fd, std::int64_t, std::int64_t) const {
-  // A handle of its own, so that the reader's place in the file stays where it is.
-  const HANDLE from = ReOpenFile(windows::HandleOf(originalFd_), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-  if (from == INVALID_HANDLE_VALUE) {
-    return windows::DosErrorOf(GetLastError(), FileOperation::Read);
-  }
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::unique_ptr<char[]> chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  DosError result = DosOk;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(from, chunk.get(), kChunk, &got, nullptr)) {
-      result = windows::DosErrorOf(GetLastError(), FileOperation::Read);
-      break;
-    }
-    if (got == 0) break;
-    if (result = detail::WriteBytes(fd, chunk.get(), got); result != DosOk) break;
-  }
-  CloseHandle(from);
-  return result;
-}
-
-DosError FileReplacement::MakeBackupByCopy(const std::string& backupPath, DirectoryHold) {
-  std::string path;
-  DosError error = DosOk;
-  const int fd = CreateCopyFile(originalPath_, path, error);
-  if (fd < 0) return error;
-  DosError result = CopyOriginalTo(fd, 0, INT64_MAX);
-  if (result == DosOk) {
-    result = TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(fd));
-  }
-  if (result == DosOk) result = detail::SyncToDisk(fd);
-  if (DosError closed = detail::CloseDescriptor(fd); closed != DosOk && result == DosOk) {
-    result = closed;
-  }
-  if (result == DosOk &&
-      !SetFileAttributesA(path.c_str(),
-                          originalMode_ != 0 ? originalMode_ : FILE_ATTRIBUTE_NORMAL)) {
-    result = windows::DosErrorOf(GetLastError(), FileOperation::Create, path);
-  }
-  if (result == DosOk) {
-    if (MoveFileExA(path.c_str(), backupPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      backupPath_ = backupPath;
-      return DosOk;
-    }
-    result = windows::DosErrorOf(GetLastError(), FileOperation::Rename, backupPath);
-  }
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
-  return result;
 }
 
 DosError FileReplacement::Write(std::string_view bytes) { return copy_.Write(bytes); }
 
 DosError FileReplacement::Commit() {
   if (DosError result = copy_.Sync(); result != DosOk) return result;
-  if (DosError result = copy_.Close(); result != DosOk) return result;
+  LARGE_INTEGER copied{};
+  if (!GetFileSizeEx(windows::HandleOf(copy_.fd_), &copied)) {
+    return windows::DosErrorOf(GetLastError(), FileOperation::Write);
+  }
+  replacedSize_ = copied.QuadPart;
   Reached(ReplaceStep::CopyWritten, originalPath_);
   windows::FileIdentity now;
   if (windows::IdentityOf(originalPath_, now) != DosOk) return DosLockViolation;
   if (!(Identity{now.volume, now.index, now.size, now.written, 0} == original_)) {
     return DosLockViolation;
   }
+  Reached(ReplaceStep::Checked, originalPath_);
   // The copy is hidden while it is one; in the base's place it has the base's attributes.
   // Windows replaces no read-only file, so that attribute comes back after the rename.
   const DWORD attributes = originalMode_ & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
@@ -334,6 +329,7 @@ DosError FileReplacement::Commit() {
                           attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
     return windows::DosErrorOf(GetLastError(), FileOperation::Rename, copyPath_);
   }
+  // The copy stays open through the rename, in the base's place, until CloseReplaced.
   if (!MoveFileExA(copyPath_.c_str(), originalPath_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DosError error =
@@ -343,6 +339,24 @@ DosError FileReplacement::Commit() {
   }
   committed_ = true;
   Reached(ReplaceStep::Replaced, originalPath_);
+  // The original lives on under the backup name alone now: what was appended to it after the
+  // check is read from there (FindLateGrowth). A backup that is no longer the original would
+  // tell nothing of it.
+  const HANDLE backup = CreateFileA(backupPath_.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (backup == INVALID_HANDLE_VALUE) {
+    originalFd_ = -1;
+    return windows::DosErrorOf(GetLastError(), FileOperation::Read, backupPath_);
+  }
+  windows::FileIdentity kept;
+  if (windows::IdentityOf(backup, kept) != DosOk || kept.index != original_.inode ||
+      kept.volume != original_.device) {
+    CloseHandle(backup);
+    originalFd_ = -1;
+    return DosAccessDenied;
+  }
+  originalFd_ = windows::DescriptorFor(backup);
+  if (originalFd_ < 0) return DosTooManyOpenFiles;
   if ((originalMode_ & FILE_ATTRIBUTE_READONLY) != 0 &&
       !SetFileAttributesA(originalPath_.c_str(), originalMode_)) {
     return windows::DosErrorOf(GetLastError(), FileOperation::Write, originalPath_);

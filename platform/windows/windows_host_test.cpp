@@ -12,6 +12,7 @@
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/console_host.h"
 #include "platform/directory_lock.h"
 #include "platform/directory_search.h"
 #include "platform/dos_name.h"
@@ -20,6 +21,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_replacement.h"
 #include "platform/host_internal.h"
+#include "platform/run_end.h"
 #include "platform/testing.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
@@ -281,32 +283,50 @@ TEST_F(WindowsHostTest, AWaitingRunTakesTheLockWhenItIsFreedOrGivesUpInTime) {
   }
 }
 
-// The counterpart of the POSIX signal tests: Ctrl-C reaches the run as a console control event.
-TEST_F(WindowsHostTest, CtrlCWhileSignalsAreHeldIsRecordedOnly) {
-  if (GetConsoleWindow() == nullptr && !AttachConsole(ATTACH_PARENT_PROCESS) && !AllocConsole()) {
-    GTEST_SKIP() << "no console to send Ctrl-C in: " << GetLastError();
+// The counterpart of the POSIX key wait's signal test: Ctrl-C comes as a console control event
+// while the key is awaited; the handler only records it, the wait ends, and the run ends with
+// 130. The test makes a console of its own for the event (a test runner gives none); wine's
+// console without a terminal has no input mode, so the key comes through a pipe, which the run
+// waits on as it waits on a console. One event is recorded per process: this is the only test
+// that sends one.
+TEST_F(WindowsHostTest, CtrlCAtTheKeyWaitIsRecordedAndEndsTheWaitWith130) {
+  ASSERT_EQ(RecordedSignal(), 0);
+  FreeConsole();
+  if (!AllocConsole()) GTEST_SKIP() << "no console to send Ctrl-C in: " << GetLastError();
+  HANDLE keys = nullptr;
+  HANDLE typed = nullptr;
+  ASSERT_TRUE(CreatePipe(&keys, &typed, nullptr, 0)) << GetLastError();
+  const HANDLE savedIn = GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_TRUE(SetStdHandle(STD_INPUT_HANDLE, keys));
+  std::atomic<bool> ended{false};
+  std::atomic<bool> sent{false};
+  std::thread events([&] {
+    Sleep(200);
+    sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+    // Should the event not end the wait, a key does, and the test fails instead of hanging.
+    for (int i = 0; i < 300 && !ended; ++i) Sleep(10);
+    DWORD written = 0;
+    if (!ended) WriteFile(typed, "x", 1, &written, nullptr);
+  });
+  int exitCode = 0;
+  try {
+    console::host::WaitForKey();
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
   }
-  {
-    EndingSignalsHeld held;
-    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
-    for (int i = 0; i < 200 && RecordedSignal() == 0; ++i) Sleep(10);
-  }
+  ended = true;
+  events.join();
+  SetStdHandle(STD_INPUT_HANDLE, savedIn);
+  CloseHandle(keys);
+  CloseHandle(typed);
+  ASSERT_TRUE(sent) << "GenerateConsoleCtrlEvent failed";
+  EXPECT_EQ(exitCode, 130);
   EXPECT_EQ(RecordedSignal(), 2);
 }
 
-class WindowsReplacementTest : public WindowsHostTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    WindowsHostTest::SetUp();
-    RefuseCallsForTests({.links = GetParam()});
-  }
-  void TearDown() override {
-    RefuseCallsForTests({});
-    WindowsHostTest::TearDown();
-  }
-};
+using WindowsReplacementTest = WindowsHostTest;
 
-TEST_P(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldContent) {
+TEST_F(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldContent) {
   Make("04_1999.kvb", "old\r\n");
   TextReader reader;
   ASSERT_EQ(reader.Open(At("04_1999.KVB")), DosOk);
@@ -314,8 +334,7 @@ TEST_P(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldConte
   ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
   ASSERT_EQ(replacement.TakeOwnerAndMode(), DosOk);
   ASSERT_EQ(replacement.MakeBackup(At("04_1999.kvx"), DirectoryHold::Exclusive), DosOk);
-  EXPECT_EQ(LookAtEntry(At("04_1999.kvx")).SameFileAs(LookAtOpenFile(reader)),
-            !GetParam());  // a link, or a copy
+  EXPECT_TRUE(LookAtEntry(At("04_1999.kvx")).SameFileAs(LookAtOpenFile(reader)));  // a link
   EXPECT_EQ(replacement.MakeBackup(At("04_1999.KVX"), DirectoryHold::Exclusive), DosAccessDenied);
   ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
   EXPECT_EQ(ReplacementLeftovers(dir_ + "\\").CopiesBeside(reader).size(), 1u);
@@ -329,7 +348,7 @@ TEST_P(WindowsReplacementTest, CommittedTheCopyHasTheNameAndTheBackupTheOldConte
   EXPECT_EQ(Search("*", AttrHidden), (std::vector<std::string>{"04_1999.kvb", "04_1999.kvx"}));
 }
 
-TEST_P(WindowsReplacementTest, AbandonedOrChangedMeanwhileTheFileIsLeftAlone) {
+TEST_F(WindowsReplacementTest, AbandonedOrChangedMeanwhileTheFileIsLeftAlone) {
   Make("a.kvb", "old\r\n");
   {
     TextReader reader;
@@ -381,7 +400,177 @@ TEST_F(WindowsHostTest, ASecondNameLeftOverIsRemovedAndTheNameTakenAgain) {
   EXPECT_EQ(RemoveSecondName(other, At("a.kvx")), DosAccessDenied);  // another file: kept
 }
 
-INSTANTIATE_TEST_SUITE_P(LinksAllowedOrRefused, WindowsReplacementTest, ::testing::Bool());
+// What an informer appends to the base between the check and the rename is in the backup (the
+// base's second name) after it, and is carried over; what it appends to the new base after the
+// rename is seen as such. The appends come through the step hook, as on the POSIX host.
+std::string lateBytes;
+void AppendAtStep(const std::string& hostPath) {
+  TextWriter informer;
+  if (informer.Append(hostPath) != DosOk || informer.Write(lateBytes) != DosOk ||
+      informer.Close() != DosOk) {
+    lateBytes = "the append failed";
+  }
+}
+
+TEST_F(WindowsReplacementTest, WhatIsAppendedWhileTheCopyTakesThePlaceIsFound) {
+  const struct {
+    ReplaceStep step;
+    std::int64_t originalSize;
+    bool replacedGrew;
+    std::string base;  // after the late bytes, if any, are carried over
+  } cases[] = {
+      {ReplaceStep::Checked, 11, false, "new\r\nlate\r\n"},
+      {ReplaceStep::Replaced, 5, true, "new\r\nlate\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    Make("a.kvb", "old\r\n");
+    TextReader reader;
+    ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
+    lateBytes = "late\r\n";
+    static ReplaceStep at;
+    at = c.step;
+    SetReplaceStepHook([](ReplaceStep step, const std::string& hostPath) {
+      if (step == at) AppendAtStep(hostPath);
+    });
+    {
+      FileReplacement replacement;
+      ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+      ASSERT_EQ(replacement.MakeBackup(At("a.kvx"), DirectoryHold::Exclusive), DosOk);
+      ASSERT_EQ(replacement.Write("new\r\n"), DosOk);
+      ASSERT_EQ(reader.Close(), DosOk);
+      ASSERT_EQ(replacement.Commit(), DosOk);
+      SetReplaceStepHook(nullptr);
+      EXPECT_EQ(lateBytes, "late\r\n");
+      LateGrowth growth;
+      ASSERT_EQ(replacement.FindLateGrowth(growth), DosOk);
+      EXPECT_EQ(growth.checkedSize, 5);
+      EXPECT_EQ(growth.originalSize, c.originalSize);
+      EXPECT_EQ(growth.replacedGrew, c.replacedGrew);
+      char late[16] = {};
+      DosError error = DosOk;
+      const long long got = replacement.ReadOriginal(5, late, sizeof late, error);
+      ASSERT_EQ(got, c.originalSize - 5) << error;
+      if (got > 0) {
+        ASSERT_EQ(
+            replacement.AppendToReplaced(std::string_view(late, static_cast<std::size_t>(got))),
+            DosOk);
+      }
+      EXPECT_EQ(replacement.KeepInBackup(5, c.originalSize), DosOk);
+      ASSERT_EQ(replacement.CloseReplaced(), DosOk);
+    }
+    EXPECT_EQ(Read("a.kvb"), c.base);
+    EXPECT_EQ(Read("a.kvx"), c.step == ReplaceStep::Checked ? "old\r\nlate\r\n" : "old\r\n");
+    ASSERT_TRUE(DeleteFileA(At("a.kvb").c_str()));
+    ASSERT_TRUE(DeleteFileA(At("a.kvx").c_str()));
+  }
+}
+
+// A volume that keeps no links leaves no second name through which the late records could be
+// found: the replacement is refused, with its reason, before anything changes.
+TEST_F(WindowsReplacementTest, WithoutLinksTheReplacementIsRefusedAndNothingIsLeft) {
+  Make("a.kvb", "old\r\n");
+  TextReader reader;
+  ASSERT_EQ(reader.Open(At("a.kvb")), DosOk);
+  RefuseCallsForTests({.links = true});
+  {
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.CreateCopy(reader), DosOk);
+    EXPECT_EQ(replacement.MakeBackup(At("a.kvx"), DirectoryHold::Exclusive), DosAccessDenied);
+    EXPECT_EQ(replacement.RefusedWhy(),
+              "its file system keeps no links, without which records appended while the "
+              "repaired copy takes its place would be lost");
+  }
+  RefuseCallsForTests({});
+  EXPECT_EQ(Read("a.kvb"), "old\r\n");
+  EXPECT_EQ(Search("*", AttrHidden), std::vector<std::string>{"a.kvb"});
+}
+
+// The names that stand for no file on a disk by their form: refused before the system is
+// asked about them.
+TEST(WindowsHost, NamesOfPipesAndDevicesAreKnownByTheirForm) {
+  const struct {
+    const char* name;
+    bool noDiskFile;
+  } cases[] = {
+      {"\\\\.\\pipe\\kv", true},
+      {"//./PIPE/kv", true},
+      {"\\\\?\\pipe\\kv", true},
+      {"\\??\\pipe\\kv", true},
+      {"\\\\.\\pipe.\\kv", true},
+      {"\\\\server\\pipe\\kv", true},
+      {"\\\\?\\UNC\\server\\Pipe\\kv", true},
+      {"\\\\?\\GLOBALROOT\\Device\\NamedPipe\\kv", true},
+      {"\\\\.\\COM1", true},
+      {"\\\\.\\mailslot\\kv", true},
+      {"C:\\bases\\CON", true},
+      {"con.txt", true},
+      {"bases\\COM3.log", true},
+      {"C:LPT1", true},
+      {"C:\\bases\\04_2026.kvb", false},
+      {"vettrix.log", false},
+      {"\\\\server\\share\\04_2026.kvb", false},
+      {"\\\\server\\pipes\\04_2026.kvb", false},
+      {"\\\\?\\C:\\bases\\04_2026.kvb", false},
+      {"\\\\?\\UNC\\server\\share\\a.kvb", false},
+      {"\\\\?\\Volume{0a1b}\\bases\\a.kvb", false},
+      {"\\\\.\\NUL", false},
+      {"NUL", false},
+      {"bases\\console.kvb", false},
+      {"COM10", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(windows::NamesNoDiskFile(c.name), c.noDiskFile) << c.name;
+  }
+  EXPECT_TRUE(windows::NamesNullDevice("NUL"));
+  EXPECT_TRUE(windows::NamesNullDevice("C:\\bases\\nul.txt"));
+  EXPECT_FALSE(windows::NamesNullDevice("null"));
+}
+
+// A named pipe in the place of a file is refused as a FIFO is on the POSIX host, and its
+// server never sees a client: no open, look or attribute of it reached the pipe.
+TEST(WindowsHost, ANamedPipeIsRefusedWithoutBecomingItsClient) {
+  const std::string name = "\\\\.\\pipe\\kv_windows_test_" + std::to_string(GetCurrentProcessId());
+  const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
+  std::string spelled = name;
+  for (char& c : spelled) {
+    if (c == '\\') c = '/';
+  }
+  for (const std::string& as : {name, spelled}) {
+    SCOPED_TRACE(as);
+    TextReader reader;
+    EXPECT_EQ(reader.Open(as), DosAccessDenied);
+    TextWriter writer;
+    EXPECT_EQ(writer.Create(as), DosAccessDenied);
+    EXPECT_EQ(writer.Append(as), DosAccessDenied);
+    std::uint8_t attributes = 0;
+    EXPECT_EQ(GetAttributes(as, attributes), DosAccessDenied);
+    EXPECT_FALSE(LookAtEntry(as).exists);
+  }
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_FALSE(ConnectNamedPipe(server, &overlapped));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING)) << "a client came (535, 232)";
+  CancelIo(server);
+  CloseHandle(overlapped.hEvent);
+  CloseHandle(server);
+}
+
+// NUL is kept, as the POSIX host keeps /dev/null; a console, by its name, is not a file.
+TEST_F(WindowsHostTest, NulIsReadAndWrittenAndAConsoleIsRefused) {
+  TextReader reader;
+  ASSERT_EQ(reader.Open("NUL"), DosOk);
+  std::string line;
+  EXPECT_EQ(reader.ReadLine(line, 255), TextReader::Status::End);
+  TextWriter writer;
+  ASSERT_EQ(writer.Create(At("nul.log")), DosOk);
+  ASSERT_EQ(writer.Write("x\r\n"), DosOk);
+  EXPECT_EQ(writer.Close(), DosOk);
+  EXPECT_EQ(writer.Append("CONOUT$"), DosAccessDenied);
+  EXPECT_EQ(reader.Open("CON"), DosAccessDenied);
+}
 
 // The console as a file gets it: lines end with CR LF, and the rule is the OEM code page's
 // box-drawing byte; a CR LF written as such stays one.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_error.h"
 
@@ -46,10 +47,27 @@ DosError IdentityOf(const std::string& hostPath, FileIdentity& identity);
 void NotePendingRemoval(const std::string& hostPath, const FileIdentity& identity);
 std::uint64_t PendingRemovals(std::uint32_t volume, std::uint64_t index);
 
+// Names that stand for no file on a disk by their form alone, refused (5) before the system
+// is asked anything about them, as a FIFO is on the POSIX host: a named pipe ("\\.\pipe\...",
+// "\\server\pipe\..."), any other name in the namespace of devices but NUL ("\\.\COM1",
+// "\\?\GLOBALROOT\..."), and the DOS devices that a last component names in any directory
+// (CON, AUX, PRN, COM1 to COM9, LPT1 to LPT9, with any extension). Drives, volumes and
+// shares other than "pipe" are files.
+bool NamesNoDiskFile(std::string_view hostPath);
+// The last component names the NUL device (in any directory, with any extension).
+bool NamesNullDevice(std::string_view hostPath);
+// What an open of hostPath with no right to read or write (handle) tells of it: 0 for a file on
+// a disk or the NUL device (kept as the POSIX host keeps /dev/null), 5 for anything else (a
+// pipe, a console, a port), which the run refuses as it refuses a FIFO.
+DosError KeptAsFile(HANDLE handle, std::string_view hostPath);
+
 // From the program's start: a console control event (Ctrl-C, Ctrl-Break, the window closed)
 // ends the process at once with 128 plus its signal's number, as the signal's death does on
 // POSIX, unless ending signals are held (ending_signals.h), which then record it.
 void EndRunsAtControlEvents();
+// An event that is set once an ending event has been recorded while the signals were held, for
+// a wait to wait on beside what it waits for (nullptr where it could not be made).
+HANDLE EndingSignalWake();
 
 // The DOS attributes for Windows file attributes and an entry's name.
 std::uint8_t DosAttributes(DWORD windowsAttributes, const std::string& name);
