@@ -157,8 +157,12 @@ FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
     if (bytesRead != nullptr) bytesRead(context, count);
   }
   const platform::EntryFacts after = platform::LookAtOpenFile(file);
-  facts.changed = facts.size != before.size || !after.exists || after.size != before.size ||
-                  after.modified != before.modified;
+  if (!after.exists) {
+    facts.error = platform::DosReadFault;
+    return facts;
+  }
+  facts.changed =
+      facts.size != before.size || after.size != before.size || after.modified != before.modified;
   facts.error = file.Close();
   return facts;
 }

@@ -166,7 +166,7 @@ AreaCheckRun::Sweep AreaCheckRun::SweepEntries() const {
     const areas::Area& area = areas_.At(index);
     const areas::AreaListing listing = areas::ListAreaFiles(area);
     if (listing.error != platform::DosOk) {
-      sweep.entries.push_back(UnreadableDirectoryEntry(area.Directory()));
+      sweep.entries.push_back(UnreadableDirectoryEntry(area.Directory(), listing.error));
       continue;
     }
     for (const areas::FoundFile& file : listing.files) {
@@ -195,9 +195,9 @@ std::string RefusedDirectoryMessage(std::string_view path) {
   return message.append(text::IoErrorText(platform::DosAccessDenied).View());
 }
 
-std::string UnreadableDirectoryEntry(std::string_view directory) {
+std::string UnreadableDirectoryEntry(std::string_view directory, platform::DosError error) {
   std::string entry = "Can't read area directory: ";
-  entry.append(text::IoErrorText(platform::DosAccessDenied).View());
+  entry.append(text::IoErrorText(error).View());
   entry.append("  #File: ").append(directory).append("\r\n\r\n");
   return entry;
 }

@@ -101,9 +101,10 @@ std::string UnrecordedFileEntry(std::string_view path);
 // The fault of an area whose directory the system refuses to show: "Can't read area directory
 // <path>: File Access Denied".
 std::string RefusedDirectoryMessage(std::string_view path);
-// The sweep's entry of such a directory: "Can't read area directory: File Access Denied
+// The sweep's entry of a directory it could not list (error: the search's DOS number, 5 for a
+// directory that may be searched but not read): "Can't read area directory: <DOS reason>
 // #File: <directory>" and an empty line.
-std::string UnreadableDirectoryEntry(std::string_view directory);
+std::string UnreadableDirectoryEntry(std::string_view directory, platform::DosError error);
 // "<count> files in the areas are in no base; see vettrix.log" ("1 file ... is").
 std::string UnrecordedFilesLine(std::size_t count);
 

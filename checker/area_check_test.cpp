@@ -144,7 +144,7 @@ TEST(UnrecordedFileEntry, HasNoLineNumberFieldOrLine) {
             "File not in any base  #File: /srv/files/news/x.zip\r\n\r\n");
   EXPECT_EQ(UnrecordedFilesLine(1), "1 file in the areas is in no base; see vettrix.log");
   EXPECT_EQ(UnrecordedFilesLine(3), "3 files in the areas are in no base; see vettrix.log");
-  EXPECT_EQ(UnreadableDirectoryEntry("/srv/files/news/"),
+  EXPECT_EQ(UnreadableDirectoryEntry("/srv/files/news/", platform::DosAccessDenied),
             "Can't read area directory: File Access Denied  #File: /srv/files/news/\r\n\r\n");
 }
 

@@ -51,7 +51,7 @@ TEST_F(AreaBoundsTest, AConfigurationWithoutBoundsIsRefusedAtOnceNamingFileAndLi
   for (int line = 0; line < 39; ++line) doubling += "set A=[A][A]\n";
   WriteFile(dir / "fido/doubling", doubling);
   constexpr char kNul[] = "FileArea A fido/files/grow\nFileArea B fido/a\0b\n";
-  WriteFile(dir / "fido/nul", std::string(kNul, sizeof kNul - 1));
+  WriteFile(dir / "fido/zerobyte", std::string(kNul, sizeof kNul - 1));
   const struct {
     const char* config;
     std::string line;
@@ -60,7 +60,7 @@ TEST_F(AreaBoundsTest, AConfigurationWithoutBoundsIsRefusedAtOnceNamingFileAndLi
       {"fido/up", "vettrix: fido/up:2: include fido/sub/../up: included again from within itself"},
       {"fido/doubling",
        "vettrix: fido/doubling:14: the line is longer than 64 KiB with its variables replaced"},
-      {"fido/nul", "vettrix: fido/nul:2: the line holds a NUL byte"},
+      {"fido/zerobyte", "vettrix: fido/zerobyte:2: the line holds a NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
