@@ -1,5 +1,6 @@
 #include "areas/area_files.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "areas/crc32.h"
@@ -32,12 +33,18 @@ std::string DirectoryName(std::string_view path) {
   return directory;
 }
 
-AreaKind KindOf(const FileArea& defined) {
+AreaKind KindOf(const FileArea& defined, const std::string& directory) {
   if (defined.passthrough) return AreaKind::Passthrough;
   std::uint8_t attributes = 0;
-  const bool directory = platform::GetAttributes(defined.path, attributes) == platform::DosOk &&
-                         (attributes & platform::AttrDirectory) != 0;
-  return directory ? AreaKind::Files : AreaKind::DirectoryMissing;
+  const platform::DosError looked = platform::GetAttributes(defined.path, attributes);
+  if (looked == platform::DosAccessDenied) return AreaKind::DirectoryRefused;
+  if (looked != platform::DosOk || (attributes & platform::AttrDirectory) == 0) {
+    return AreaKind::DirectoryMissing;
+  }
+  // Its own entry "." is there for whoever may search the directory: where it is not, no
+  // file in it can be reached.
+  if (!platform::LookAtEntry(directory + ".").exists) return AreaKind::DirectoryRefused;
+  return AreaKind::Files;
 }
 
 // A record's name that could lead out of the area's directory names no file of it.
@@ -51,7 +58,15 @@ bool IsNameInDirectory(std::string_view name) {
 FoundFile FoundAt(std::string_view dosName, std::string_view entryName = {}) {
   const platform::EntryFacts facts = platform::LookAtEntry(dosName);
   FoundFile found;
-  if (!facts.exists) return found;
+  if (!facts.exists) {
+    // The search tells a name that is not there from one the system would not show.
+    platform::DirectorySearch search;
+    if (search.FindFirst(dosName, platform::AttrHidden | platform::AttrSystem |
+                                      platform::AttrDirectory) == platform::DosAccessDenied) {
+      found.what = FoundFile::What::Refused;
+    }
+    return found;
+  }
   // A link is read through: what it leads to must be a plain file once it is open.
   found.what =
       facts.regular || facts.symbolicLink ? FoundFile::What::Regular : FoundFile::What::NotRegular;
@@ -72,6 +87,13 @@ FoundFile FoundAt(std::string_view dosName, std::string_view entryName = {}) {
   found.hostPath =
       facts.hostPath.substr(0, last == std::string::npos ? 0 : last + 1) + found.entryName;
   found.size = facts.size;
+  // A link is matched by the file it leads to.
+  const platform::EntryFacts named =
+      facts.symbolicLink ? platform::LookThroughEntry(dosName) : facts;
+  if (named.exists) {
+    found.device = named.device;
+    found.file = named.file;
+  }
   return found;
 }
 
@@ -83,11 +105,16 @@ Area::Area(FileArea defined, std::size_t index, AreaKind kind)
       kind_(kind),
       directory_(DirectoryName(defined_.path)) {}
 
+Area::Area(FileArea defined, std::size_t index)
+    : defined_(std::move(defined)), index_(index), directory_(DirectoryName(defined_.path)) {
+  kind_ = KindOf(defined_, directory_);
+}
+
 AreaFiles::AreaFiles(const AreaConfig& config) {
   areas_.reserve(config.areas.size());
   for (const FileArea& defined : config.areas) {
     byTag_.emplace(Upper(defined.tag), areas_.size());
-    areas_.emplace_back(defined, areas_.size(), KindOf(defined));
+    areas_.emplace_back(defined, areas_.size());
   }
 }
 
@@ -113,8 +140,15 @@ FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
   FileFacts facts;
   platform::ByteFile file;
   if ((facts.error = file.Open(hostPath)) != platform::DosOk) return facts;
-  for (;;) {
-    const long long got = file.Read(buffer.data(), buffer.size(), facts.error);
+  const platform::EntryFacts before = platform::LookAtOpenFile(file);
+  if (!before.exists) {
+    facts.error = platform::DosReadFault;
+    return facts;
+  }
+  while (facts.size < before.size) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), before.size - facts.size));
+    const long long got = file.Read(buffer.data(), want, facts.error);
     if (got < 0) return facts;
     if (got == 0) break;
     const auto count = static_cast<std::size_t>(got);
@@ -122,17 +156,24 @@ FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
     facts.size += count;
     if (bytesRead != nullptr) bytesRead(context, count);
   }
+  const platform::EntryFacts after = platform::LookAtOpenFile(file);
+  if (!after.exists) {
+    facts.error = platform::DosReadFault;
+    return facts;
+  }
+  facts.changed =
+      facts.size != before.size || after.size != before.size || after.modified != before.modified;
   facts.error = file.Close();
   return facts;
 }
 
-std::vector<FoundFile> ListAreaFiles(const Area& area) {
-  std::vector<FoundFile> files;
-  if (area.Kind() != AreaKind::Files) return files;
+AreaListing ListAreaFiles(const Area& area) {
+  AreaListing listing;
+  if (area.Kind() != AreaKind::Files) return listing;
   platform::DirectorySearch search;
   // Ordinary entries only: no directories, no hidden names.
-  for (platform::DosError found = search.FindFirst(area.Directory() + "*", 0);
-       found == platform::DosOk; found = search.FindNext()) {
+  platform::DosError found = search.FindFirst(area.Directory() + "*", 0);
+  for (; found == platform::DosOk; found = search.FindNext()) {
     const std::string& name = search.Entry().name;
     if (name.empty() || name.front() == '.' || platform::EqualIgnoringCase(name, "FILES.BBS")) {
       continue;
@@ -140,10 +181,11 @@ std::vector<FoundFile> ListAreaFiles(const Area& area) {
     FoundFile file = FoundAt(area.Directory() + name, name);
     // A link is passed over: only plain files are swept.
     if (file.what == FoundFile::What::Regular && !file.symbolicLink) {
-      files.push_back(std::move(file));
+      listing.files.push_back(std::move(file));
     }
   }
-  return files;
+  if (found != platform::DosNoMoreFiles) listing.error = found;
+  return listing;
 }
 
 }  // namespace areas

@@ -29,11 +29,16 @@ enum class AreaKind {
   Files,             // its directory is there
   Passthrough,       // it keeps no files
   DirectoryMissing,  // its directory is not there (or is no directory)
+  // The system refuses to show its directory: the way to it, or the directory itself, may not
+  // be searched (its files may well be there).
+  DirectoryRefused,
 };
 
 // One configured area, its directory looked at once.
 class Area {
  public:
+  // The area as defined, its directory looked at now.
+  Area(FileArea defined, std::size_t index);
   Area(FileArea defined, std::size_t index, AreaKind kind);
   const FileArea& Defined() const { return defined_; }
   // Its place in the configuration (0 for the first area), for a caller's own tables.
@@ -72,13 +77,20 @@ struct FoundFile {
     Missing,     // no entry of that name (nor a name that could be one: "../x", "a/b")
     Regular,     // a plain file, or a symbolic link, read through (to a plain file, or refused)
     NotRegular,  // a directory, device, FIFO or socket where the file should be
+    // Not found where the system refused to show the directory it would be in (a directory
+    // that may be searched for an exact name but not read): it may well be there.
+    Refused,
   };
   What what = What::Missing;
   std::string hostPath;    // the entry found, by the program's name rules
   std::string entryName;   // its name as on disk
   std::uint64_t size = 0;  // a plain file's size when it was looked at
   bool symbolicLink = false;
-  bool Found() const { return what != What::Missing; }
+  // The file the entry names (through a link, its target's): two entries of one file, in one
+  // area or two, have the same. 0 and 0 where it could not be looked at.
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool Found() const { return what == What::Regular || what == What::NotRegular; }
 };
 
 // The name of a file as a base line records it in field 1: without the quotes that may stand
@@ -86,7 +98,8 @@ struct FoundFile {
 std::string_view NameAsRecorded(std::string_view field);
 
 // Looks for name in area's directory by the program's name rules: the exact case first, then
-// any case. A name holding a separator, or "." or "..", names no file of the area.
+// any case. A name holding a separator, or "." or "..", names no file of the area; one that is
+// not found where the system refused to read the directory is Refused.
 FoundFile FindAreaFile(const Area& area, std::string_view name);
 
 // The size and CRC-32 of a file, read to its end once.
@@ -94,18 +107,28 @@ struct FileFacts {
   platform::DosError error = platform::DosOk;  // why it could not be read whole
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
+  // It changed while it was read (grew, shrank, or was written): size and crc are of no one
+  // state of it.
+  bool changed = false;
 };
 
 // Reads the plain file hostPath from start to end through buffer (its size is the piece read
 // at once), giving its facts as read; each piece read is added to bytesRead as it comes (for
-// a display of progress; may be null).
+// a display of progress; may be null). It reads no more than the size the file had when it
+// was opened, so a file that keeps growing is not read for ever; one whose size or time of
+// change is not the same after the read as before it, or that ends sooner, is changed.
 FileFacts ReadFileFacts(const std::string& hostPath, std::span<char> buffer,
                         void (*bytesRead)(void* context, std::size_t count) = nullptr,
                         void* context = nullptr);
 
 // The plain files of area's directory as its sweep reads them: names as on disk in byte
 // order, names beginning with a dot and the tosser's FILES.BBS (any case) left out, and
-// every entry that is not a plain file (a symbolic link among them) passed over.
-std::vector<FoundFile> ListAreaFiles(const Area& area);
+// every entry that is not a plain file (a symbolic link among them) passed over; error is the
+// search's when the directory could not be read (5: the system refused to show it).
+struct AreaListing {
+  platform::DosError error = platform::DosOk;
+  std::vector<FoundFile> files;
+};
+AreaListing ListAreaFiles(const Area& area);
 
 }  // namespace areas

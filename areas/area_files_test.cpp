@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,7 @@ TEST_F(AreaFilesTest, ALinkIsReadThroughToAPlainFileAndNeverSwept) {
   EXPECT_EQ(ReadFileFacts(FindAreaFile(news, "zero").hostPath, piece).error,
             platform::DosAccessDenied);
   std::vector<std::string> names;
-  for (const FoundFile& file : ListAreaFiles(news)) names.push_back(file.entryName);
+  for (const FoundFile& file : ListAreaFiles(news).files) names.push_back(file.entryName);
   EXPECT_EQ(names, (std::vector<std::string>{"Report.ZIP", "other.txt"}));
 }
 #endif
@@ -145,8 +147,63 @@ TEST_F(AreaFilesTest, ReadsAFilesSizeAndCrcInPieces) {
 TEST_F(AreaFilesTest, ListsThePlainFilesLeavingOutDotNamesAndFilesBbs) {
   const AreaFiles files(ConfigOf({{"NEWS", dir / "news", false, "c", 1}}));
   std::vector<std::string> names;
-  for (const FoundFile& file : ListAreaFiles(*files.Find("NEWS"))) names.push_back(file.entryName);
+  for (const FoundFile& file : ListAreaFiles(*files.Find("NEWS")).files) {
+    names.push_back(file.entryName);
+  }
   EXPECT_EQ(names, (std::vector<std::string>{"Report.ZIP", "other.txt"}));
+}
+
+// A file written while it is read (a toss under way, a writer that never stops): the read
+// stops at the size the file had when opened, and the facts say that it changed.
+TEST_F(AreaFilesTest, AFileThatChangesWhileReadIsReadToItsSizeAtOpenAndSaidToHaveChanged) {
+  const std::string path = dir / "news/moving.bin";
+  const std::string bytes(64 * 1024, 'm');
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path);
+    bool changed;
+  };
+  const Case cases[] = {
+      {"left alone", [](const std::string&) {}, false},
+      {"grown",
+       [](const std::string& at) {
+         std::ofstream(at, std::ios::binary | std::ios::app) << std::string(100000, 'g');
+       },
+       true},
+      {"cut short", [](const std::string& at) { std::filesystem::resize_file(at, 5000); }, true},
+      {"written in place",
+       [](const std::string& at) {
+         std::fstream file(at, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(60000);
+         file << 'w';
+       },
+       true},
+  };
+  struct Reading {
+    const Case* current;
+    const std::string* path;
+    int pieces = 0;
+  };
+  for (const Case& c : cases) {
+    WriteFile(path, bytes);
+    // Long ago, so that a change now has a time of its own on any file system.
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    Reading reading{&c, &path};
+    std::vector<char> piece(4096);
+    const FileFacts facts = ReadFileFacts(
+        path, piece,
+        [](void* context, std::size_t) {
+          auto& reading = *static_cast<Reading*>(context);
+          if (reading.pieces++ == 0) reading.current->change(*reading.path);
+        },
+        &reading);
+    EXPECT_EQ(facts.error, platform::DosOk) << c.name;
+    EXPECT_EQ(facts.changed, c.changed) << c.name;
+    // Never more than the file held when it was opened.
+    EXPECT_LE(facts.size, bytes.size()) << c.name;
+    EXPECT_LE(reading.pieces, static_cast<int>(bytes.size() / piece.size())) << c.name;
+  }
 }
 
 }  // namespace

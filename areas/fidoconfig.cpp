@@ -71,38 +71,46 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-// The physical lines of a file, with their numbers, joined where a line ends in a blank and a
-// backslash (a path ending in a backslash is not continued: no blank stands before it).
+// The logical lines of a file, one after another, with the numbers of their first physical
+// lines: a physical line that ends in a blank and a backslash goes on in the next (a path
+// ending in a backslash is not continued: no blank stands before it).
 struct LogicalLine {
   int number = 0;
   std::string text;
 };
 
-std::vector<LogicalLine> LogicalLines(std::string_view bytes) {
-  std::vector<LogicalLine> lines;
-  int number = 0;
-  bool continued = false;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = at;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    std::string_view physical = bytes.substr(at, end - at);
-    at = end;
-    if (at < bytes.size())
-      at += bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
-    ++number;
-    const bool goesOn =
-        physical.size() >= 2 && physical.back() == '\\' && IsBlank(physical[physical.size() - 2]);
-    if (goesOn) physical.remove_suffix(1);
-    if (continued) {
-      lines.back().text.append(physical);
-    } else {
-      lines.push_back({number, std::string(physical)});
+class LogicalLines {
+ public:
+  explicit LogicalLines(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next logical line into line; false at the end of the file.
+  bool Next(LogicalLine& line) {
+    if (at_ == bytes_.size()) return false;
+    line.text.clear();
+    line.number = number_ + 1;
+    bool goesOn = true;
+    while (goesOn && at_ < bytes_.size()) {
+      std::size_t end = at_;
+      while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n') ++end;
+      std::string_view physical = bytes_.substr(at_, end - at_);
+      at_ = end;
+      if (at_ < bytes_.size()) {
+        at_ += bytes_[at_] == '\r' && at_ + 1 < bytes_.size() && bytes_[at_ + 1] == '\n' ? 2 : 1;
+      }
+      ++number_;
+      goesOn =
+          physical.size() >= 2 && physical.back() == '\\' && IsBlank(physical[physical.size() - 2]);
+      if (goesOn) physical.remove_suffix(1);
+      line.text.append(physical);
     }
-    continued = goesOn;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  int number_ = 0;
+};
 
 // The directory part of a file's name, its separator kept ("" for a name without one).
 std::string_view DirectoryOf(std::string_view name) {
@@ -163,23 +171,33 @@ class Reader {
     return source_.Environment(std::string(name));
   }
 
-  // The line with each [VAR] replaced by its value (empty when it has none).
-  std::string Expanded(std::string_view line) {
-    std::string result;
+  // Gives text with each [VAR] replaced by its value (empty when it has none) in expanded;
+  // false, failing at file and line, where that would be longer than kMostLineBytes (it never
+  // grows past them).
+  bool Expand(const std::string& file, int line, std::string_view text, std::string& expanded) {
+    expanded.clear();
+    bool fits = true;
+    const auto append = [&](std::string_view piece) {
+      fits = fits && piece.size() <= kMostLineBytes - expanded.size();
+      if (fits) expanded.append(piece);
+    };
     std::size_t at = 0;
-    while (at < line.size()) {
-      const std::size_t open = line.find('[', at);
+    while (fits && at < text.size()) {
+      const std::size_t open = text.find('[', at);
       const std::size_t close =
-          open == std::string_view::npos ? std::string_view::npos : line.find(']', open + 1);
+          open == std::string_view::npos ? std::string_view::npos : text.find(']', open + 1);
       if (close == std::string_view::npos) {
-        result.append(line.substr(at));
+        append(text.substr(at));
         break;
       }
-      result.append(line.substr(at, open - at));
-      result.append(Variable(line.substr(open + 1, close - open - 1)).value_or(""));
+      append(text.substr(at, open - at));
+      if (fits) append(Variable(text.substr(open + 1, close - open - 1)).value_or(""));
       at = close + 1;
     }
-    return result;
+    if (fits) return true;
+    return Fail(file, line,
+                "the line is longer than " + std::to_string(kMostLineBytes / 1024) +
+                    " KiB with its variables replaced");
   }
 
   // The line without its comment: one that begins with the comment character is all comment;
@@ -247,7 +265,9 @@ class Reader {
       Branch branch;
       branch.outerActive = Active();
       branch.line = line;
-      branch.active = branch.outerActive && Evaluate(file, line, keyword, rest);
+      bool value = false;
+      ok = !branch.outerActive || Evaluate(file, line, keyword, rest, value);
+      branch.active = branch.outerActive && value;
       branch.taken = branch.active;
       branches_.push_back(branch);
       return true;
@@ -264,35 +284,53 @@ class Reader {
       branch.active = branch.outerActive && !branch.taken;
       branch.taken = true;
     } else {
-      const bool active = branch.outerActive && !branch.taken && Evaluate(file, line, "if", rest);
-      branch.active = active;
-      branch.taken = branch.taken || active;
+      bool value = false;
+      if (branch.outerActive && !branch.taken) ok = Evaluate(file, line, "if", rest, value);
+      branch.active = branch.outerActive && !branch.taken && value;
+      branch.taken = branch.taken || branch.active;
     }
     return true;
   }
 
+  // The condition's value in value; false where it cannot be had (the failure set).
   bool Evaluate(const std::string& file, int line, std::string_view keyword,
-                std::string_view expression) {
+                std::string_view expression, bool& value) {
+    value = false;
     if (expression.find('`') != std::string_view::npos) {
       Warn(file, line, "a value in backticks is never run: the condition is taken as false");
-      return false;
+      return true;
     }
-    return Condition(keyword, Expanded(expression));
+    std::string expanded;
+    if (!Expand(file, line, expression, expanded)) return false;
+    value = Condition(keyword, expanded);
+    return true;
   }
 
   bool ReadFile(const std::string& name, int depth) {
     std::string bytes;
     std::string identity;
-    if (const platform::DosError error = source_.Read(name, bytes, identity);
-        error != platform::DosOk) {
+    const platform::DosError error =
+        source_.Read(name, kMostConfigBytes - bytesRead_, bytes, identity);
+    if (error == platform::DosInvalidFormat && bytesRead_ > 0) {
+      return Fail(name, 0,
+                  "the configuration's files are longer than " +
+                      std::to_string(kMostConfigBytes / (1024 * 1024)) + " MiB together");
+    }
+    if (error != platform::DosOk) {
       return Fail(name, 0, "cannot read it: " + std::string(text::IoErrorText(error).View()));
     }
+    bytesRead_ += bytes.size();
     if (std::find(including_.begin(), including_.end(), identity) != including_.end()) {
       return Fail(name, 0, "included again from within itself");
     }
     including_.push_back(identity);
     const std::size_t outerBranches = branches_.size();
-    for (const LogicalLine& logical : LogicalLines(bytes)) {
+    LogicalLines lines(bytes);
+    for (LogicalLine logical; lines.Next(logical);) {
+      // A C reader of the file would end the line there and read the rest as something else.
+      if (logical.text.find('\0') != std::string::npos) {
+        return Fail(name, logical.number, "the line holds a NUL byte");
+      }
       if (!ReadLine(name, logical.number, logical.text, depth)) return false;
     }
     if (branches_.size() != outerBranches) {
@@ -316,7 +354,8 @@ class Reader {
       Warn(file, line, "a value in backticks is never run: the line is passed over");
       return true;
     }
-    const std::string expanded = Expanded(rest);
+    std::string expanded;
+    if (!Expand(file, line, rest, expanded)) return false;
     const auto is = [&](std::string_view word) {
       return platform::EqualIgnoringCase(keyword, word);
     };
@@ -385,6 +424,7 @@ class Reader {
   char commentChar_ = '#';
   std::vector<Branch> branches_;
   std::vector<std::string> including_;  // the identities of the files being read
+  std::size_t bytesRead_ = 0;           // of all the files read so far
   AreaConfig config_;
   ConfigFailure failure_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,14 +46,22 @@ struct ConfigFailure {
 // "<file>:<line>: <message>", or "<file>: <message>" for line 0.
 std::string FailureText(const ConfigFailure& failure);
 
+// What the configuration may hold: all its files together, the includes counted each time
+// they are read, and one line once its variables are replaced. Far beyond any real
+// configuration, short of what a device that never ends, a file included over and over or a
+// variable set to itself twice would take.
+constexpr std::size_t kMostConfigBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMostLineBytes = 64 * 1024;
+
 // What the reader reads through.
 class ConfigSource {
  public:
   virtual ~ConfigSource() = default;
-  // The bytes of the file name, and a key that two names of one file share (to find an include
-  // loop). Gives a DOS error number.
-  virtual platform::DosError Read(const std::string& name, std::string& bytes,
-                                  std::string& identity) = 0;
+  // The bytes of the file name, and a key that every name of that file shares however it is
+  // spelled (to find an include loop). A file longer than mostBytes gives DosInvalidFormat,
+  // without more than mostBytes of it ever held. Gives a DOS error number.
+  virtual platform::DosError Read(const std::string& name, std::size_t mostBytes,
+                                  std::string& bytes, std::string& identity) = 0;
   // The environment variable name, none when unset.
   virtual std::optional<std::string> Environment(const std::string& name) = 0;
 };

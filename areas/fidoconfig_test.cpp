@@ -9,18 +9,25 @@
 namespace areas {
 namespace {
 
+using namespace std::string_view_literals;
+
 // Files and an environment held in memory.
 class MemorySource : public ConfigSource {
  public:
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> environment;
 
-  platform::DosError Read(const std::string& name, std::string& bytes,
+  // The names of one file: a name's identity is the name it stands for (itself by default).
+  std::map<std::string, std::string> sameAs;
+
+  platform::DosError Read(const std::string& name, std::size_t mostBytes, std::string& bytes,
                           std::string& identity) override {
-    const auto found = files.find(name);
+    const auto same = sameAs.find(name);
+    identity = same == sameAs.end() ? name : same->second;
+    const auto found = files.find(identity);
     if (found == files.end()) return platform::DosFileNotFound;
+    if (found->second.size() > mostBytes) return platform::DosInvalidFormat;
     bytes = found->second;
-    identity = name;
     return platform::DosOk;
   }
   std::optional<std::string> Environment(const std::string& name) override {
@@ -127,7 +134,7 @@ TEST(FidoConfig, ReadsTheFileAreas) {
 
 struct RefusedCase {
   const char* name;
-  const char* text;
+  std::string_view text;  // a NUL byte in it is written as a literal of string_view
   const char* failure;
 };
 
@@ -144,11 +151,30 @@ const RefusedCase kRefusedCases[] = {
      "/etc/fido/config:1: commentChar takes one character"},
     {"an include that is not there", "\n\ninclude areas\n",
      "/etc/fido/config:3: include /etc/fido/areas: cannot read it: File Not Found"},
+    {"a NUL byte in a path", "FileArea A /a\nFileArea B /b\0/c\n"sv,
+     "/etc/fido/config:2: the line holds a NUL byte"},
+    {"a NUL byte in a comment", "# \0\nFileArea A /a\n"sv,
+     "/etc/fido/config:1: the line holds a NUL byte"},
+    {"a NUL byte in a branch not taken", "if 0\nFileArea A /\0\nendif\n"sv,
+     "/etc/fido/config:2: the line holds a NUL byte"},
+    // Eight bytes doubled by each line: line 13 gives 32 KiB, line 14 would hold "A=" and 64 KiB.
+    {"a variable that doubles itself",
+     "set A=12345678\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\n"
+     "set A=[A][A]\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\n"
+     "set A=[A][A]\nset A=[A][A]\nset A=[A][A]\nset A=[A][A]\n",
+     "/etc/fido/config:14: the line is longer than 64 KiB with its variables replaced"},
+    {"an environment variable too long for its line", "FileArea A /a\nFileArea B [HUGE]\n",
+     "/etc/fido/config:2: the line is longer than 64 KiB with its variables replaced"},
+    {"a condition too long", "set A=[HALF]\nif [A][A]x==x\nendif\n",
+     "/etc/fido/config:2: the line is longer than 64 KiB with its variables replaced"},
+    {"an elseif too long", "set A=[HALF]\nif 0\nelseif [A][A]x==x\nendif\n",
+     "/etc/fido/config:3: the line is longer than 64 KiB with its variables replaced"},
 };
 
 TEST(FidoConfig, RefusesAMalformedFileNamingFileAndLine) {
   for (const RefusedCase& c : kRefusedCases) {
-    const auto read = ReadOne(c.text);
+    const auto read = ReadOne(c.text, {{"HUGE", std::string(kMostLineBytes + 1, 'x')},
+                                       {"HALF", std::string(kMostLineBytes / 2, 'x')}});
     if (!std::holds_alternative<ConfigFailure>(read)) {
       ADD_FAILURE() << c.name << ": read without a failure";
       continue;
@@ -225,6 +251,44 @@ TEST(FidoConfig, TheOsOfWindowsIsWin) {
   const auto read = ReadFidoConfig("C:\\fido\\config", ReaderFacts{"WIN"}, source);
   ASSERT_TRUE(std::holds_alternative<AreaConfig>(read));
   EXPECT_EQ(AreasOf(std::get<AreaConfig>(read)), "A=C:\\files\\a");
+}
+
+TEST(FidoConfig, AnIncludeLoopIsFoundByTheFileHoweverItsNameIsSpelled) {
+  // The source gives one identity for every name of a file, as the host gives its device and
+  // number.
+  MemorySource source;
+  source.files["/etc/fido/config"] = "include ./config\n";
+  source.sameAs["/etc/fido/./config"] = "/etc/fido/config";
+  const auto read = ReadFidoConfig("/etc/fido/config", ReaderFacts{"UNIX"}, source);
+  ASSERT_TRUE(std::holds_alternative<ConfigFailure>(read));
+  EXPECT_EQ(FailureText(std::get<ConfigFailure>(read)),
+            "/etc/fido/config:1: include /etc/fido/./config: included again from within itself");
+}
+
+TEST(FidoConfig, TheFilesTogetherAreBoundedAsOneFileIs) {
+  MemorySource source;
+  const std::string comments = "# " + std::string(kMostConfigBytes / 2, 'x') + "\n";
+  source.files["/etc/fido/config"] = comments + "include a\ninclude a\n";
+  source.files["/etc/fido/a"] = comments;
+  const auto read = ReadFidoConfig("/etc/fido/config", ReaderFacts{"UNIX"}, source);
+  ASSERT_TRUE(std::holds_alternative<ConfigFailure>(read));
+  EXPECT_EQ(FailureText(std::get<ConfigFailure>(read)),
+            "/etc/fido/config:2: include /etc/fido/a: the configuration's files are longer than "
+            "16 MiB together");
+  // One file alone over the bound is refused as the file system's own fault, as it was.
+  source.files["/etc/fido/config"] = std::string(kMostConfigBytes + 1, '\n');
+  const auto alone = ReadFidoConfig("/etc/fido/config", ReaderFacts{"UNIX"}, source);
+  ASSERT_TRUE(std::holds_alternative<ConfigFailure>(alone));
+  EXPECT_EQ(FailureText(std::get<ConfigFailure>(alone)),
+            "/etc/fido/config: cannot read it: Error In Format");
+}
+
+TEST(FidoConfig, ALineOfExactlyTheBoundIsRead) {
+  const std::string path = "/" + std::string(kMostLineBytes - 3, 'p');
+  const auto read = ReadOne("set P=" + path + "\nFileArea A [P]\n");
+  ASSERT_TRUE(std::holds_alternative<AreaConfig>(read))
+      << FailureText(std::get<ConfigFailure>(read));
+  EXPECT_EQ(std::get<AreaConfig>(read).areas[0].path, path);
 }
 
 }  // namespace

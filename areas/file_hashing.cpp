@@ -59,10 +59,16 @@ FileHashing::~FileHashing() {
   workers_.clear();
 }
 
+FileHashing::Key FileHashing::KeyOf(const FoundFile& file) {
+  if (file.device == 0 && file.file == 0) return Key(0, 0, file.hostPath);
+  return Key(file.device, file.file, std::string());
+}
+
 FileHashing::Entry& FileHashing::EntryOf(const FoundFile& file, bool& added) {
-  auto [place, inserted] = entries_.try_emplace(file.hostPath);
+  auto [place, inserted] = entries_.try_emplace(KeyOf(file));
   added = inserted;
   if (inserted) {
+    place->second.hostPath = file.hostPath;
     ++progress_.filesAsked;
     progress_.bytesAsked += file.size;
   }
@@ -75,7 +81,7 @@ void FileHashing::Ask(const FoundFile& file) {
     bool added = false;
     EntryOf(file, added);
     if (!added) return;
-    queue_.push_back(file.hostPath);
+    queue_.push_back(KeyOf(file));
   }
   changed_.notify_one();
 }
@@ -105,13 +111,13 @@ void FileHashing::Work() {
       for (;;) {
         changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
-        hostPath = std::move(queue_.front());
+        entry = &entries_.at(queue_.front());
         queue_.pop_front();
-        entry = &entries_.at(hostPath);
         // One that a caller took on itself is passed over.
         if (entry->state == State::Asked) break;
       }
       entry->state = State::Reading;
+      hostPath = entry->hostPath;
     }
     try {
       if (!buffer) buffer = std::make_unique<char[]>(kPieceBytes);
@@ -135,7 +141,7 @@ FileFacts FileHashing::Facts(const FoundFile& file, void (*whileWaiting)(void* c
     entry.state = State::Reading;
     hold.unlock();
     const auto buffer = std::make_unique<char[]>(kPieceBytes);
-    Read(file.hostPath, entry, std::span<char>(buffer.get(), kPieceBytes), whileWaiting, context);
+    Read(entry.hostPath, entry, std::span<char>(buffer.get(), kPieceBytes), whileWaiting, context);
     hold.lock();
   }
   while (entry.state != State::Done) {

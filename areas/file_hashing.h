@@ -10,14 +10,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "areas/area_files.h"
 
 // The facts of area files, read on worker threads while the bases are checked: each file is
-// read once per run however often it is asked for, and a caller that needs a file the workers
-// have not begun reads it itself rather than wait. Memory: a read buffer per thread, and a
-// name and facts per file asked for.
+// read once per run however often, and under whatever names, it is asked for, and a caller that
+// needs a file the workers have not begun reads it itself rather than wait. Memory: a read buffer
+// per thread, and a name and facts per file asked for.
 
 namespace areas {
 
@@ -51,8 +52,12 @@ class FileHashing {
   enum class State { Asked, Reading, Done };
   struct Entry {
     State state = State::Asked;
+    std::string hostPath;  // the name it was first asked by
     FileFacts facts;
   };
+  // A file by its device and number; by its path where those are not known.
+  using Key = std::tuple<std::uint64_t, std::uint64_t, std::string>;
+  static Key KeyOf(const FoundFile& file);
 
   // Finds or adds the entry of file; under lock_.
   Entry& EntryOf(const FoundFile& file, bool& added);
@@ -68,8 +73,8 @@ class FileHashing {
   // blocked for good (seen as a hang at the join under wine).
   std::condition_variable changed_;
   bool stopping_ = false;
-  std::map<std::string, Entry> entries_;  // by host path; entries never move
-  std::deque<std::string> queue_;
+  std::map<Key, Entry> entries_;  // entries never move
+  std::deque<Key> queue_;
   HashingProgress progress_;
   std::atomic<std::uint64_t> bytesDone_{0};
   std::vector<std::jthread> workers_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "areas/crc32.h"
+#include "platform/entry_facts.h"
 #include "platform/test_support.h"
 #include "platform/testing.h"
 
@@ -15,11 +16,15 @@ namespace {
 using platform::fixture::TempDir;
 using platform::fixture::WriteFile;
 
+// A plain file as FindAreaFile finds it.
 FoundFile Plain(const std::string& path, std::uint64_t size) {
   FoundFile file;
   file.what = FoundFile::What::Regular;
   file.hostPath = path;
   file.size = size;
+  const platform::EntryFacts facts = platform::LookAtEntry(path);
+  file.device = facts.device;
+  file.file = facts.file;
   return file;
 }
 

@@ -4,25 +4,25 @@
 #include <cstddef>
 
 #include "platform/byte_file.h"
-#include "platform/dos_name.h"
+#include "platform/entry_facts.h"
 #include "platform/environment.h"
 
 namespace areas {
 
 namespace {
 
-// A configuration is text of some kilobytes; a name that leads to a device that never ends
-// must not take the run's memory.
-constexpr std::size_t kMostConfigBytes = 16 * 1024 * 1024;
-
 class HostConfigSource : public ConfigSource {
  public:
-  platform::DosError Read(const std::string& name, std::string& bytes,
+  platform::DosError Read(const std::string& name, std::size_t mostBytes, std::string& bytes,
                           std::string& identity) override {
     platform::ByteFile file;
     if (const platform::DosError opened = file.Open(name); opened != platform::DosOk) {
       return opened;
     }
+    // The file itself, not the name: "./c", "sub/../c" and a link to c are all c.
+    const platform::EntryFacts opened = platform::LookAtOpenFile(file);
+    if (!opened.exists) return platform::DosReadFault;
+    identity = std::to_string(opened.device) + ":" + std::to_string(opened.file);
     std::array<char, 64 * 1024> piece;
     for (;;) {
       platform::DosError error = platform::DosOk;
@@ -30,10 +30,9 @@ class HostConfigSource : public ConfigSource {
       if (got < 0) return error;
       if (got == 0) break;
       const auto count = static_cast<std::size_t>(got);
-      if (bytes.size() + count > kMostConfigBytes) return platform::DosInvalidFormat;
+      if (count > mostBytes - bytes.size()) return platform::DosInvalidFormat;
       bytes.append(piece.data(), count);
     }
-    identity = platform::HostPath(name);
     return file.Close();
   }
 

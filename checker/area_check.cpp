@@ -56,6 +56,9 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
     case AreaFileOutcome::Area::DirectoryMissing:
       if (outcome.firstInBase) found.Add("Area directory not found", 0);
       return found;
+    case AreaFileOutcome::Area::DirectoryRefused:
+      if (outcome.firstInBase) found.Add(outcome.refusedMessage, 0);
+      return found;
     case AreaFileOutcome::Area::Passthrough:
       return found;
     case AreaFileOutcome::Area::Files:
@@ -66,6 +69,7 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
       found.Add("File not found in area", 1);
       return found;
     case areas::FoundFile::What::NotRegular:
+    case areas::FoundFile::What::Refused:
       found.Add(UnreadableMessage(platform::DosAccessDenied), 1);
       return found;
     case areas::FoundFile::What::Regular:
@@ -73,6 +77,11 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
   }
   if (outcome.facts.error != platform::DosOk) {
     found.Add(UnreadableMessage(outcome.facts.error), 1);
+    return found;
+  }
+  // A file being written (a toss under way) has no size or CRC to compare yet.
+  if (outcome.facts.changed) {
+    found.Add("File changed while read", 1);
     return found;
   }
   // -1 and -2 stand for a size the writer did not know; a size that is no number is a fault
@@ -101,7 +110,18 @@ AreaCheckRun::AreaCheckRun(const areas::AreaConfig& config, unsigned workers,
       hashing_(workers),
       baseSpelling_(baseSpelling),
       named_(areas_.Count(), false),
-      recorded_(areas_.Count()) {}
+      refusedMessages_(areas_.Count()) {
+  for (std::size_t index = 0; index < areas_.Count(); ++index) {
+    const areas::Area& area = areas_.At(index);
+    if (area.Kind() == areas::AreaKind::DirectoryRefused) {
+      refusedMessages_[index] = RefusedDirectoryMessage(area.Defined().path);
+    }
+  }
+}
+
+const char* AreaCheckRun::RefusedMessage(const areas::Area& area) const {
+  return refusedMessages_[area.Index()].c_str();
+}
 
 void AreaCheckRun::Announce(std::string_view baseName) {
   {
@@ -128,34 +148,59 @@ void AreaCheckRun::Announce(std::string_view baseName) {
   base.Discard();
 }
 
-void AreaCheckRun::Note(const areas::Area& area, std::string_view entryName) {
+void AreaCheckRun::Note(const areas::Area& area, const areas::FoundFile* file) {
   std::lock_guard hold(lock_);
   named_[area.Index()] = true;
-  if (!entryName.empty()) recorded_[area.Index()].emplace(entryName);
+  if (file != nullptr && file->Found() && (file->device != 0 || file->file != 0)) {
+    recorded_.emplace(file->device, file->file);
+  }
 }
 
-std::vector<std::string> AreaCheckRun::UnrecordedEntries() const {
-  std::vector<std::string> entries;
+AreaCheckRun::Sweep AreaCheckRun::SweepEntries() const {
+  Sweep sweep;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> named;  // the files named so far
   for (std::size_t index = 0; index < areas_.Count(); ++index) {
     {
       std::lock_guard hold(lock_);
       if (!named_[index]) continue;
     }
     const areas::Area& area = areas_.At(index);
-    for (const areas::FoundFile& file : areas::ListAreaFiles(area)) {
-      std::lock_guard hold(lock_);
-      if (recorded_[index].count(file.entryName) == 0) {
-        entries.push_back(UnrecordedFileEntry(area.Directory() + file.entryName));
+    const areas::AreaListing listing = areas::ListAreaFiles(area);
+    if (listing.error != platform::DosOk) {
+      sweep.entries.push_back(UnreadableDirectoryEntry(area.Directory(), listing.error));
+      continue;
+    }
+    for (const areas::FoundFile& file : listing.files) {
+      const std::pair<std::uint64_t, std::uint64_t> key(file.device, file.file);
+      {
+        std::lock_guard hold(lock_);
+        if (recorded_.count(key) != 0) continue;
       }
+      if (!named.insert(key).second) continue;
+      sweep.entries.push_back(UnrecordedFileEntry(area.Directory() + file.entryName));
+      ++sweep.unrecorded;
     }
   }
-  return entries;
+  return sweep;
 }
 
 std::string UnrecordedFileEntry(std::string_view path) {
   std::string entry = "File not in any base  #File: ";
   platform::AppendShown(entry, path);
   entry.append("\r\n\r\n");
+  return entry;
+}
+
+std::string RefusedDirectoryMessage(std::string_view path) {
+  std::string message = "Can't read area directory ";
+  message.append(path).append(": ");
+  return message.append(text::IoErrorText(platform::DosAccessDenied).View());
+}
+
+std::string UnreadableDirectoryEntry(std::string_view directory, platform::DosError error) {
+  std::string entry = "Can't read area directory: ";
+  entry.append(text::IoErrorText(error).View());
+  entry.append("  #File: ").append(directory).append("\r\n\r\n");
   return entry;
 }
 
@@ -187,8 +232,14 @@ Findings BaseAreaCheck::CheckLine(const text::Text& line, const text::FieldSplit
       outcome.area = AreaFileOutcome::Area::Passthrough;
       return CheckAreaFile(split, outcome, context);
     case areas::AreaKind::DirectoryMissing:
-      run_.Note(*area, {});
-      outcome.area = AreaFileOutcome::Area::DirectoryMissing;
+    case areas::AreaKind::DirectoryRefused:
+      run_.Note(*area, nullptr);
+      if (area->Kind() == areas::AreaKind::DirectoryMissing) {
+        outcome.area = AreaFileOutcome::Area::DirectoryMissing;
+      } else {
+        outcome.area = AreaFileOutcome::Area::DirectoryRefused;
+        outcome.refusedMessage = run_.RefusedMessage(*area);
+      }
       outcome.firstInBase = !directoriesReported_[area->Index()];
       directoriesReported_[area->Index()] = true;
       return CheckAreaFile(split, outcome, context);
@@ -198,7 +249,7 @@ Findings BaseAreaCheck::CheckLine(const text::Text& line, const text::FieldSplit
   outcome.area = AreaFileOutcome::Area::Files;
   const text::FieldSplit asWritten = text::SplitFields(line, text::LetterCase::AsItStands, rules_);
   const areas::FoundFile file = areas::FindAreaFile(*area, RecordedName(asWritten));
-  run_.Note(*area, file.entryName);
+  run_.Note(*area, &file);
   outcome.file = file.what;
   if (file.what == areas::FoundFile::What::Regular) {
     outcome.facts = run_.Hashing().Facts(file, whileWaiting, waitContext);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "areas/area_files.h"
@@ -28,20 +29,25 @@ struct AreaFileOutcome {
     NotConfigured,     // the tag names no configured area
     Passthrough,       // the area keeps no files
     DirectoryMissing,  // its directory is not there
+    DirectoryRefused,  // the system refuses to show its directory
     Files,             // the file was looked for in the directory
   };
   Area area = Area::NotConfigured;
-  // For NotConfigured and DirectoryMissing: the base's first line of that tag or area.
+  // For NotConfigured, DirectoryMissing and DirectoryRefused: the base's first line of that
+  // tag or area.
   bool firstInBase = false;
+  // For DirectoryRefused: its fault, naming the directory (RefusedDirectoryMessage).
+  const char* refusedMessage = nullptr;
   areas::FoundFile::What file = areas::FoundFile::What::Missing;
   areas::FileFacts facts;  // for a plain file
 };
 
-// The faults of a file line against its area, after the line's own: "Area not configured" and
-// "Area directory not found" (field 0, the base's first line of the tag only), "File not found
-// in area" (field 1), "Can't read file: <DOS reason>" (field 1), "File size differs" (field 3,
-// unless it is -1 or -2 or no size), and from writer version 5 on "File CRC differs" (field 6,
-// when it is a valid CRC).
+// The faults of a file line against its area, after the line's own: "Area not configured",
+// "Area directory not found" and the refused directory's message (no field, the base's first
+// line of the tag or area only), "File not found in area" (field 1), "Can't read file: <DOS
+// reason>" (field 1; File Access Denied also where the directory would not show the name),
+// "File changed while read" (field 1), "File size differs" (field 3, unless it is -1 or -2 or
+// no size), and from writer version 5 on "File CRC differs" (field 6, when it is a valid CRC).
 Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& outcome,
                        const RecordContext& context);
 
@@ -60,13 +66,22 @@ class AreaCheckRun {
   // Reads the base file baseName once per run, before it is checked, and asks for the facts of
   // every plain area file its lines record, for the workers to read while the base is checked.
   void Announce(std::string_view baseName);
-  // Notes that a file line of a checked base names area, and records the entry entryName in it
-  // (none when empty).
-  void Note(const areas::Area& area, std::string_view entryName);
+  // Notes that a file line of a checked base names area, and records the file it names
+  // (none when null).
+  void Note(const areas::Area& area, const areas::FoundFile* file);
 
-  // The entries of the /A sweep, one for every plain file of an area that a checked base
-  // names and that no file line records, in the order of the configuration and of the names.
-  std::vector<std::string> UnrecordedEntries() const;
+  // The fault of the line that first names the refused area area in a base.
+  const char* RefusedMessage(const areas::Area& area) const;
+
+  // The entries of the /A sweep, in the order of the configuration and of the names: one for
+  // every plain file of an area that a checked base names and that no file line records
+  // (matched by the file, not its name: a file in two areas' directories is one file, named
+  // once, under the first), and one for each such area whose directory cannot be read.
+  struct Sweep {
+    std::vector<std::string> entries;
+    std::size_t unrecorded = 0;  // how many of them are files in no base
+  };
+  Sweep SweepEntries() const;
 
  private:
   areas::AreaFiles areas_;
@@ -74,13 +89,22 @@ class AreaCheckRun {
   platform::TypedSpelling baseSpelling_;
   mutable std::mutex lock_;
   std::set<std::string> announced_;
-  std::vector<bool> named_;                      // by area index
-  std::vector<std::set<std::string>> recorded_;  // the entries recorded, by area index
+  std::vector<bool> named_;  // by area index
+  // The files recorded, by device and number.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> recorded_;
+  std::vector<std::string> refusedMessages_;  // by area index, for the refused ones
 };
 
 // The entry of a file in an area that no base records: "File not in any base  #File: <path>"
 // (shown as platform/shown_text.h says) and an empty line (no line of a base stands behind it).
 std::string UnrecordedFileEntry(std::string_view path);
+// The fault of an area whose directory the system refuses to show: "Can't read area directory
+// <path>: File Access Denied".
+std::string RefusedDirectoryMessage(std::string_view path);
+// The sweep's entry of a directory it could not list (error: the search's DOS number, 5 for a
+// directory that may be searched but not read): "Can't read area directory: <DOS reason>
+// #File: <directory>" and an empty line.
+std::string UnreadableDirectoryEntry(std::string_view directory, platform::DosError error);
 // "<count> files in the areas are in no base; see vettrix.log" ("1 file ... is").
 std::string UnrecordedFilesLine(std::size_t count);
 

@@ -49,6 +49,19 @@ Outcome Of(Outcome::Area area, bool first, What file = What::Missing) {
   return outcome;
 }
 
+Outcome Changed(Outcome outcome) {
+  outcome.facts.changed = true;
+  return outcome;
+}
+
+const std::string RefusedNews = RefusedDirectoryMessage("/srv/news");
+
+Outcome Refused(bool first) {
+  Outcome outcome = Of(Outcome::Area::DirectoryRefused, first);
+  outcome.refusedMessage = RefusedNews.c_str();
+  return outcome;
+}
+
 const std::string Line = "NEWS file.zip \"Nice file\" 1024 2:345/6 2:345/6.7 0a1b2c3d";
 
 TEST(CheckAreaFile, GivesTheFaultsOfTheFileAgainstItsArea) {
@@ -104,6 +117,22 @@ TEST(CheckAreaFile, GivesTheFaultsOfTheFileAgainstItsArea) {
        {"Area directory not found"}},
       {"a missing directory, again", Line, Of(Outcome::Area::DirectoryMissing, false), 10, {}},
       {"a passthrough area", Line, Of(Outcome::Area::Passthrough, true), 10, {}},
+      {"a file that changed while read, its size and CRC not compared",
+       Line,
+       Changed(Read(1, 2)),
+       10,
+       {"File changed while read <FILE.ZIP>"}},
+      {"a name the directory would not show",
+       Line,
+       Of(Outcome::Area::Files, false, What::Refused),
+       10,
+       {"Can't read file: File Access Denied <FILE.ZIP>"}},
+      {"a refused directory, first",
+       Line,
+       Refused(true),
+       10,
+       {"Can't read area directory /srv/news: File Access Denied"}},
+      {"a refused directory, again", Line, Refused(false), 10, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckedAgainst(c.line, c.outcome, c.version), c.faults) << c.name;
@@ -115,6 +144,8 @@ TEST(UnrecordedFileEntry, HasNoLineNumberFieldOrLine) {
             "File not in any base  #File: /srv/files/news/x.zip\r\n\r\n");
   EXPECT_EQ(UnrecordedFilesLine(1), "1 file in the areas is in no base; see vettrix.log");
   EXPECT_EQ(UnrecordedFilesLine(3), "3 files in the areas are in no base; see vettrix.log");
+  EXPECT_EQ(UnreadableDirectoryEntry("/srv/files/news/", platform::DosAccessDenied),
+            "Can't read area directory: File Access Denied  #File: /srv/files/news/\r\n\r\n");
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ std::optional<areas::AreaConfig> ReadAreas(const std::vector<std::string>& longO
 // The sweep of /A --files: an entry for each file of the areas named that no base records,
 // and a line that says how many there were.
 void SweepAreas(const AreaCheckRun& areaCheck, CheckLog& log) {
-  const std::vector<std::string> entries = areaCheck.UnrecordedEntries();
-  for (const std::string& entry : entries) log.Write(entry, CheckLogName, 0);
-  if (entries.empty()) return;
+  const AreaCheckRun::Sweep sweep = areaCheck.SweepEntries();
+  for (const std::string& entry : sweep.entries) log.Write(entry, CheckLogName, 0);
+  if (sweep.unrecorded == 0) return;
   platform::console::WriteLine();
-  platform::console::WriteLine(UnrecordedFilesLine(entries.size()));
+  platform::console::WriteLine(UnrecordedFilesLine(sweep.unrecorded));
 }
 
 }  // namespace

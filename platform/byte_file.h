@@ -12,6 +12,8 @@
 
 namespace platform {
 
+struct EntryFacts;
+
 // Where a Seek counts its offset from.
 enum class SeekFrom { Start, Current, End };
 
@@ -42,6 +44,7 @@ class ByteFile {
   DosError Close();
 
  private:
+  friend EntryFacts LookAtOpenFile(const ByteFile& file);
   int fd_ = -1;
 };
 

@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class ByteFile;
 class TextReader;
 
 struct EntryFacts {
@@ -20,7 +21,9 @@ struct EntryFacts {
   std::uint64_t file = 0;
   std::uint64_t names = 0;  // how many directory entries name that file
   std::uint64_t size = 0;   // of a plain file, in bytes
-  std::string hostPath;     // the entry the name resolved to
+  // When its bytes last changed, in the host's own count of nanoseconds: only compared.
+  std::int64_t modified = 0;
+  std::string hostPath;  // the entry the name resolved to
 
   // Both name one file (two entries of it, or one entry twice).
   bool SameFileAs(const EntryFacts& other) const {
@@ -33,11 +36,18 @@ struct EntryFacts {
 // The entry that dosName names, found by the program's name rules (exact case first).
 EntryFacts LookAtEntry(std::string_view dosName);
 
+// The file that dosName leads to, symbolic links followed: what it names (a link's target),
+// found by the program's name rules; hostPath is the entry the name resolved to.
+EntryFacts LookThroughEntry(std::string_view dosName);
+
 // The entry that reader was opened by, as that entry is now.
 EntryFacts LookAtEntryOf(const TextReader& reader);
 // The file that reader has open: exists, regular, device, file and names (hostPath is the
 // entry it was opened by).
 EntryFacts LookAtOpenFile(const TextReader& reader);
+// The file that file has open: exists, regular, device, file, names, size and modified (no
+// hostPath); exists is false when it is not open or cannot be looked at.
+EntryFacts LookAtOpenFile(const ByteFile& file);
 
 // Whether name is a second name of a file whose own entry is ownEntry and which is open as
 // openFile, such that removing name leaves the file whole under its own entry: name is another

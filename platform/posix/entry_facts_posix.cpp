@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "platform/byte_file.h"
 #include "platform/entry_facts.h"
 #include "platform/host_internal.h"
 #include "platform/text_reader.h"
@@ -16,6 +17,8 @@ EntryFacts FactsOf(const struct stat& status, std::string hostPath) {
   facts.file = status.st_ino;
   facts.names = status.st_nlink;
   facts.size = static_cast<std::uint64_t>(status.st_size);
+  facts.modified =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   facts.hostPath = std::move(hostPath);
   return facts;
 }
@@ -37,6 +40,17 @@ EntryFacts LookAtEntry(std::string_view dosName) {
   return FactsOf(status, std::move(found.path));
 }
 
+EntryFacts LookThroughEntry(std::string_view dosName) {
+  detail::Resolution found = detail::Resolve(dosName);
+  struct stat status {};
+  if (!found.exists || ::stat(found.path.c_str(), &status) != 0) {
+    EntryFacts missing;
+    missing.hostPath = std::move(found.path);
+    return missing;
+  }
+  return FactsOf(status, std::move(found.path));
+}
+
 EntryFacts LookAtEntryOf(const TextReader& reader) {
   struct stat status {};
   if (reader.fd_ < 0 || ::lstat(reader.path_.c_str(), &status) != 0) return EntryFacts{};
@@ -47,6 +61,12 @@ EntryFacts LookAtOpenFile(const TextReader& reader) {
   struct stat status {};
   if (reader.fd_ < 0 || ::fstat(reader.fd_, &status) != 0) return EntryFacts{};
   return FactsOf(status, reader.path_);
+}
+
+EntryFacts LookAtOpenFile(const ByteFile& file) {
+  struct stat status {};
+  if (file.fd_ < 0 || ::fstat(file.fd_, &status) != 0) return EntryFacts{};
+  return FactsOf(status, {});
 }
 
 }  // namespace platform

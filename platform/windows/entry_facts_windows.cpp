@@ -1,3 +1,4 @@
+#include "platform/byte_file.h"
 #include "platform/dos_name.h"
 #include "platform/entry_facts.h"
 #include "platform/host_internal.h"
@@ -25,6 +26,8 @@ EntryFacts FactsOf(HANDLE handle, bool symbolicLink, std::string hostPath) {
   facts.names = information.nNumberOfLinks > pending ? information.nNumberOfLinks - pending : 1;
   facts.size =
       (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  facts.modified = (static_cast<std::int64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+                   information.ftLastWriteTime.dwLowDateTime;
   facts.hostPath = std::move(hostPath);
   return facts;
 }
@@ -47,6 +50,19 @@ EntryFacts FactsOfEntry(std::string hostPath) {
   return facts;
 }
 
+// The file hostPath leads to, a reparse point followed.
+EntryFacts FactsThrough(std::string hostPath) {
+  EntryFacts missing;
+  missing.hostPath = hostPath;
+  const HANDLE handle = CreateFileA(hostPath.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return missing;
+  EntryFacts facts = FactsOf(handle, false, std::move(hostPath));
+  CloseHandle(handle);
+  return facts;
+}
+
 }  // namespace
 
 bool EntryFacts::SameEntryAs(const EntryFacts& other) const {
@@ -64,6 +80,16 @@ EntryFacts LookAtEntry(std::string_view dosName) {
   return FactsOfEntry(std::move(found.path));
 }
 
+EntryFacts LookThroughEntry(std::string_view dosName) {
+  detail::Resolution found = detail::Resolve(dosName);
+  if (!found.exists) {
+    EntryFacts missing;
+    missing.hostPath = std::move(found.path);
+    return missing;
+  }
+  return FactsThrough(std::move(found.path));
+}
+
 EntryFacts LookAtEntryOf(const TextReader& reader) {
   if (reader.fd_ < 0) return EntryFacts{};
   return FactsOfEntry(reader.path_);
@@ -72,6 +98,11 @@ EntryFacts LookAtEntryOf(const TextReader& reader) {
 EntryFacts LookAtOpenFile(const TextReader& reader) {
   if (reader.fd_ < 0) return EntryFacts{};
   return FactsOf(windows::HandleOf(reader.fd_), false, reader.path_);
+}
+
+EntryFacts LookAtOpenFile(const ByteFile& file) {
+  if (file.fd_ < 0) return EntryFacts{};
+  return FactsOf(windows::HandleOf(file.fd_), false, {});
 }
 
 }  // namespace platform
