@@ -193,14 +193,17 @@ std::string UnrecordedFileEntry(std::string_view path) {
 
 std::string RefusedDirectoryMessage(std::string_view path) {
   std::string message = "Can't read area directory ";
-  message.append(path).append(": ");
+  platform::AppendShown(message, path);
+  message.append(": ");
   return message.append(text::IoErrorText(platform::DosAccessDenied).View());
 }
 
 std::string UnreadableDirectoryEntry(std::string_view directory, platform::DosError error) {
   std::string entry = "Can't read area directory: ";
   entry.append(text::IoErrorText(error).View());
-  entry.append("  #File: ").append(directory).append("\r\n\r\n");
+  entry.append("  #File: ");
+  platform::AppendShown(entry, directory);
+  entry.append("\r\n\r\n");
   return entry;
 }
 
