@@ -29,12 +29,12 @@ class ArchiveMember : public ::testing::Test {
     platform::ByteFile file;
     EXPECT_EQ(file.Open(dir / name), platform::DosOk);
     ArchiveInFile bytes(file);
-    return ReadDescriptionMember(library, bytes);
+    return ReadDescriptionMember(library, bytes).bytes;
   }
 
   std::optional<std::string> MemberOfBytes(const std::string& bytes) {
     ArchiveInMemory archive(bytes);
-    return ReadDescriptionMember(library, archive);
+    return ReadDescriptionMember(library, archive).bytes;
   }
 
   const ArchiveLibrary library = fixture::LoadArchiveLibraryForTest();
@@ -160,17 +160,27 @@ TEST_F(ArchiveMember, ACompressionBombGivesNothingAtOnce) {
   }
 }
 
-TEST_F(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
+TEST_F(ArchiveMember, TheSearchStopsAfterTheMostMembersPassedOver) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", "Best tool");
   RunIn(dir,
-        "mkdir m && cd m && seq -w 1 10000 | xargs touch && cd .. && "
+        "mkdir m && cd m && seq -w 1 100 | xargs touch && cd .. && "
         "bsdtar -cf within.tar m/0* m/1* FILE_ID.DIZ && touch m/x && "
         "bsdtar -cf beyond.tar m FILE_ID.DIZ");
-  // 10,000 members passed over, then the description; and the directory with 10,001 files.
-  EXPECT_EQ(MemberOfFile(dir, "within.tar"), "Best tool");
-  EXPECT_EQ(MemberOfFile(dir, "beyond.tar"), std::nullopt);
+  // 100 members passed over, then the description; and the directory with 101 files.
+  ReadingBounds bounds;
+  bounds.mostMembersPassedOver = 100;
+  for (const auto& [name, expected] :
+       {std::pair<std::string, std::optional<std::string>>{"within.tar", "Best tool"},
+        {"beyond.tar", std::nullopt}}) {
+    SCOPED_TRACE(name);
+    platform::ByteFile file;
+    ASSERT_EQ(file.Open(dir / name), platform::DosOk);
+    ArchiveInFile bytes(file);
+    EXPECT_EQ(ReadDescriptionMemberWith(library, bytes, DescriptionFilters(), bounds),
+              (DescriptionMember{expected, std::nullopt}));
+  }
 }
 
 // gzip as a build of libarchive without zlib gives it: by an external program.
@@ -193,8 +203,8 @@ TEST_F(ArchiveMember, AFilterThatWouldStartAProgramIsNotUsed) {
   const std::string txz = ReadFile(dir / "a.txz");
   ArchiveInMemory gzipped(tgz);
   ArchiveInMemory xzipped(txz);
-  EXPECT_EQ(ReadDescriptionMemberWith(library, gzipped, filters), std::nullopt);
-  EXPECT_EQ(ReadDescriptionMemberWith(library, xzipped, filters), Diz);
+  EXPECT_EQ(ReadDescriptionMemberWith(library, gzipped, filters).bytes, std::nullopt);
+  EXPECT_EQ(ReadDescriptionMemberWith(library, xzipped, filters).bytes, Diz);
 }
 
 TEST_F(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {

@@ -1,5 +1,8 @@
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/host_internal.h"
@@ -9,10 +12,19 @@ namespace platform {
 
 namespace {
 
-// The loader's words for the call that just failed.
-LoadFailure LoaderFailure() {
-  const char* reason = dlerror();
-  return {reason != nullptr ? reason : "the loader gives no reason"};
+// The loader's words for the call that just failed; errorAfter is errno as the call left it.
+// The loader tells no kind of failure apart but in its words: glibc's end with the text of the
+// errno of the call of its own that failed ("failed to map segment from shared object: Cannot
+// allocate memory"), and a failed allocation of its own says "out of memory". errno itself is
+// looked at too, for a loader that leaves it telling and its words not.
+LoadFailure LoaderFailure(int errorAfter) {
+  const char* words = dlerror();
+  LoadFailure failure{words != nullptr ? words : "the loader gives no reason"};
+  const std::string_view reason = failure.reason;
+  failure.outOfMemory = errorAfter == ENOMEM ||
+                        reason.find(std::strerror(ENOMEM)) != std::string_view::npos ||
+                        reason.find("out of memory") != std::string_view::npos;
+  return failure;
 }
 
 }  // namespace
@@ -35,8 +47,9 @@ SharedLibrary::~SharedLibrary() {
 std::optional<LoadFailure> SharedLibrary::Open(const std::string& name) {
   if (handle_ != nullptr) dlclose(std::exchange(handle_, nullptr));
   if (detail::SharedLibrariesRefused()) return LoadFailure{name + ": refused by a test"};
+  errno = 0;
   handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) return LoaderFailure();
+  if (handle_ == nullptr) return LoaderFailure(errno);
   return std::nullopt;
 }
 
