@@ -3,12 +3,15 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "areas/archive_test_support.h"
 #include "platform/byte_file.h"
+#include "platform/testing.h"
 
 namespace areas {
 namespace {
@@ -222,6 +225,67 @@ TEST_F(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {
   EXPECT_EQ(archive.Seek(1, platform::SeekFrom::End), -1);
   EXPECT_EQ(archive.Read(into, 1), 1);
   EXPECT_EQ(into[0], '1');
+}
+
+// An archive of 3 MB of stored bytes, then its FILE_ID.DIZ: read in blocks of 64 KiB.
+class BoundedReading : public ArchiveMember {
+ protected:
+  void SetUp() override {
+    if (!fixture::ToolInstalled("zip")) GTEST_SKIP() << "zip is not installed (Debian package zip)";
+    WriteFile(dir / "FILE_ID.DIZ", Diz);
+    WriteFile(dir / "big.bin", std::string(3'000'000, 'b'));
+    RunIn(dir, "zip -q -0 a.zip big.bin FILE_ID.DIZ");
+    bytes = ReadFile(dir / "a.zip");
+  }
+  void TearDown() override { platform::ResetTestSeams(); }
+
+  DescriptionMember Read(const ReadingBounds& bounds) {
+    ArchiveInMemory archive(bytes);
+    return ReadDescriptionMemberWith(library, archive, DescriptionFilters(), bounds);
+  }
+
+  TempDir dir;
+  std::string bytes;
+};
+
+int NoSignal() { return 0; }
+int Terminated() { return 15; }
+
+TEST_F(BoundedReading, WithinItsBoundsTheMemberIsRead) {
+  ReadingBounds bounds;
+  bounds.recordedSignal = NoSignal;
+  EXPECT_EQ(Read(bounds), (DescriptionMember{Diz, std::nullopt}));
+}
+
+TEST_F(BoundedReading, AReadingIsGivenUpPastItsTimeItsInputOrAtASignal) {
+  // Each reading of the clock 10 ms after the one before: the second is passed within the
+  // reading of the 3 MB, whose blocks are read one clock reading each at least.
+  platform::FixMonotonicClock(0, 10'000'000);
+  ReadingBounds timed;
+  timed.recordedSignal = NoSignal;
+  EXPECT_EQ(Read(timed), (DescriptionMember{std::nullopt, StoppedFor::Time}));
+  platform::ClearFixedMonotonicClock();
+
+  ReadingBounds input;
+  input.recordedSignal = NoSignal;
+  input.mostInputBytes = 1'000'000;
+  EXPECT_EQ(Read(input), (DescriptionMember{std::nullopt, StoppedFor::Input}));
+
+  ReadingBounds signalled;
+  signalled.recordedSignal = Terminated;
+  EXPECT_EQ(Read(signalled), (DescriptionMember{std::nullopt, StoppedFor::Signal}));
+}
+
+// A support call of libarchive's that fails as it does when it cannot allocate.
+int OutOfMemory(const ArchiveFunctions& calls, struct archive* reader) {
+  calls.archive_set_error(reader, ENOMEM, "Can't allocate data for the filter");
+  return ARCHIVE_FATAL;
+}
+
+TEST_F(BoundedReading, LibarchivesOutOfMemoryIsThrownNeverNoDescription) {
+  const FilterSupport filters[] = {OutOfMemory};
+  ArchiveInMemory archive(bytes);
+  EXPECT_THROW(ReadDescriptionMemberWith(library, archive, filters), std::bad_alloc);
 }
 
 }  // namespace
