@@ -86,7 +86,11 @@ struct Source {
   const ArchiveFunctions& calls;
   ArchiveBytes& archive;
   const ReadingBounds& bounds;
-  std::int64_t started = platform::MonotonicNanoseconds();
+  std::int64_t Now() const {
+    return bounds.clock != nullptr ? bounds.clock() : platform::ThreadProcessorNanoseconds();
+  }
+
+  std::int64_t started = Now();
   std::int64_t inputRead = 0;
   std::optional<StoppedFor> stopped;
   std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
@@ -98,7 +102,7 @@ struct Source {
         bounds.recordedSignal != nullptr ? bounds.recordedSignal() : platform::RecordedSignal();
     if (signal != 0) {
       stopped = StoppedFor::Signal;
-    } else if (platform::MonotonicNanoseconds() - started > bounds.mostNanoseconds) {
+    } else if (Now() - started > bounds.mostNanoseconds) {
       stopped = StoppedFor::Time;
     }
     return stopped.has_value();

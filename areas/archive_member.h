@@ -60,15 +60,18 @@ constexpr std::size_t MostMemberBytes = 64 * 1024;
 constexpr int MostMembersPassedOver = 1'000'000;
 constexpr std::int64_t MostBytesPassedOver = 64 * 1024 * 1024;
 
-// What one reading of an archive may take before it is given up (StoppedFor): its time by the
-// monotonic clock, the bytes it reads of the archive, and the ending signal that the run
-// records (asked for in every read that libarchive asks of the archive, and between members);
-// and the members it passes over before it stops (not given up: it found none).
+// What one reading of an archive may take before it is given up (StoppedFor): its time, the
+// processor time of the thread that reads (so that a host busy with other work does not give
+// up what it would read alone; a reading that waits for the disk is bounded by its input), the
+// bytes it reads of the archive, and the ending signal that the run records (asked for in
+// every read that libarchive asks of the archive, and between members); and the members it
+// passes over before it stops (not given up: it found none).
 struct ReadingBounds {
   int mostMembersPassedOver = MostMembersPassedOver;
   std::int64_t mostNanoseconds = 1'000'000'000;
   std::int64_t mostInputBytes = 64 * 1024 * 1024;
   int (*recordedSignal)() = nullptr;  // platform::RecordedSignal where null
+  std::int64_t (*clock)() = nullptr;  // platform::ThreadProcessorNanoseconds where null
 };
 
 // The bytes of the archive's description member: a plain file named FILE_ID.DIZ at its top

@@ -11,7 +11,6 @@
 
 #include "areas/archive_test_support.h"
 #include "platform/byte_file.h"
-#include "platform/testing.h"
 
 namespace areas {
 namespace {
@@ -237,7 +236,6 @@ class BoundedReading : public ArchiveMember {
     RunIn(dir, "zip -q -0 a.zip big.bin FILE_ID.DIZ");
     bytes = ReadFile(dir / "a.zip");
   }
-  void TearDown() override { platform::ResetTestSeams(); }
 
   DescriptionMember Read(const ReadingBounds& bounds) {
     ArchiveInMemory archive(bytes);
@@ -249,6 +247,10 @@ class BoundedReading : public ArchiveMember {
 };
 
 int NoSignal() { return 0; }
+std::int64_t TenMillisecondsEachReading() {
+  static std::int64_t reading = 0;
+  return reading += 10'000'000;
+}
 int Terminated() { return 15; }
 
 TEST_F(BoundedReading, WithinItsBoundsTheMemberIsRead) {
@@ -260,11 +262,10 @@ TEST_F(BoundedReading, WithinItsBoundsTheMemberIsRead) {
 TEST_F(BoundedReading, AReadingIsGivenUpPastItsTimeItsInputOrAtASignal) {
   // Each reading of the clock 10 ms after the one before: the second is passed within the
   // reading of the 3 MB, whose blocks are read one clock reading each at least.
-  platform::FixMonotonicClock(0, 10'000'000);
   ReadingBounds timed;
   timed.recordedSignal = NoSignal;
+  timed.clock = TenMillisecondsEachReading;
   EXPECT_EQ(Read(timed), (DescriptionMember{std::nullopt, StoppedFor::Time}));
-  platform::ClearFixedMonotonicClock();
 
   ReadingBounds input;
   input.recordedSignal = NoSignal;
