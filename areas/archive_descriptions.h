@@ -22,9 +22,8 @@ class ArchiveDescriptions : public DescriptionSource {
   // its area as the area check finds it; nothing when the tag names no configured area, the
   // area keeps no files (passthrough, or its directory is missing) or its FileArea line
   // carries -nodiz, when the file is not there as a plain file, or when it cannot be opened
-  // or read (a file gone since, refused, damaged).
-  std::optional<std::string> MemberText(std::string_view areaTag,
-                                        std::string_view fileName) override;
+  // or read (a file gone since, refused, damaged); stopped where its reading was given up.
+  DescriptionMember MemberText(std::string_view areaTag, std::string_view fileName) override;
 
  private:
   const AreaFiles& areas_;

@@ -44,6 +44,7 @@ inline constexpr bool ArchiveLibraryLinkedIn = KV_ARCHIVE_LINKED != 0;
   X(archive_read_data)                 \
   X(archive_read_data_block)           \
   X(archive_set_error)                 \
+  X(archive_errno)                     \
   X(archive_entry_filetype)            \
   X(archive_entry_pathname)
 

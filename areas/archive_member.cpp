@@ -7,9 +7,13 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "areas/archive_directory.h"
 #include "platform/ascii_case.h"
+#include "platform/clock.h"
+#include "platform/ending_signals.h"
 
 namespace areas {
 
@@ -45,39 +49,86 @@ struct ArchiveFree {
 };
 using ArchiveReader = std::unique_ptr<struct archive, ArchiveFree>;
 
+// Memory that libarchive could not have is the run's to report, never "no description".
+void ThrowWhereOutOfMemory(const ArchiveFunctions& calls, struct archive* reader) {
+  if (calls.archive_errno(reader) == ENOMEM) throw std::bad_alloc();
+}
+
 // A reader of the formats and of those filters whose call answers ARCHIVE_OK. A call that
 // answers otherwise has registered its filter all the same: the reader is made again without.
+// Nothing where a format cannot be had otherwise than for memory.
 ArchiveReader NewReader(const ArchiveFunctions& calls, std::span<const FilterSupport> filters) {
   std::vector<FilterSupport> wanted(filters.begin(), filters.end());
   for (;;) {
     ArchiveReader reader(calls.archive_read_new(), {calls.archive_read_free});
-    if (!reader) return reader;
+    if (!reader) throw std::bad_alloc();  // its one failure
     for (SupportCall ArchiveFunctions::*format : kFormats) {
-      if ((calls.*format)(reader.get()) != ARCHIVE_OK) return nullptr;
+      if ((calls.*format)(reader.get()) != ARCHIVE_OK) {
+        ThrowWhereOutOfMemory(calls, reader.get());
+        return nullptr;
+      }
     }
     const auto refused = std::find_if(wanted.begin(), wanted.end(), [&](FilterSupport filter) {
       return filter(calls, reader.get()) != ARCHIVE_OK;
     });
     if (refused == wanted.end()) return reader;
+    ThrowWhereOutOfMemory(calls, reader.get());
     wanted.erase(refused);
   }
 }
 
-// libarchive's callbacks over the caller's bytes.
+// libarchive's callbacks over the caller's bytes, and the bounds of the reading, which they
+// hold: a callback only says why it stopped, for nothing may be thrown through libarchive.
 struct Source {
+  Source(const ArchiveFunctions& functions, ArchiveBytes& bytes, const ReadingBounds& limits)
+      : calls(functions), archive(bytes), bounds(limits) {}
+
   const ArchiveFunctions& calls;
   ArchiveBytes& archive;
+  const ReadingBounds& bounds;
+  std::int64_t Now() const {
+    return bounds.clock != nullptr ? bounds.clock() : platform::ThreadProcessorNanoseconds();
+  }
+
+  std::int64_t started = Now();
+  std::int64_t inputRead = 0;
+  std::optional<StoppedFor> stopped;
   std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
+
+  // Whether the reading is to stop now, for a signal or its time; once stopped, it stays so.
+  bool Stopped() {
+    if (stopped) return true;
+    const int signal =
+        bounds.recordedSignal != nullptr ? bounds.recordedSignal() : platform::RecordedSignal();
+    if (signal != 0) {
+      stopped = StoppedFor::Signal;
+    } else if (Now() - started > bounds.mostNanoseconds) {
+      stopped = StoppedFor::Time;
+    }
+    return stopped.has_value();
+  }
 };
 
 la_ssize_t ReadCallback(struct archive* a, void* data, const void** buffer) {
   Source& source = *static_cast<Source*>(data);
   *buffer = source.block.get();
-  const long long got = source.archive.Read(source.block.get(), kBlockSize);
+  if (source.Stopped()) {
+    source.calls.archive_set_error(a, ECANCELED, "the reading of the archive was given up");
+    return ARCHIVE_FATAL;
+  }
+  const std::int64_t room = source.bounds.mostInputBytes - source.inputRead;
+  if (room <= 0) {
+    source.stopped = StoppedFor::Input;
+    source.calls.archive_set_error(a, ECANCELED, "the reading of the archive was given up");
+    return ARCHIVE_FATAL;
+  }
+  const long long got = source.archive.Read(
+      source.block.get(), static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize, room)));
   if (got < 0) {
     source.calls.archive_set_error(a, EIO, "the archive cannot be read");
     return ARCHIVE_FATAL;
   }
+  source.inputRead += got;
   return static_cast<la_ssize_t>(got);
 }
 
@@ -115,10 +166,12 @@ Member MemberOf(const ArchiveFunctions& calls, struct archive_entry* entry) {
 enum class Read { Whole, TooLarge, Failed };
 
 // Reads the data of the entry under way into bytes, at most MostMemberBytes of it.
-Read ReadMember(const ArchiveFunctions& calls, struct archive* reader, std::string& bytes) {
+Read ReadMember(Source& source, struct archive* reader, std::string& bytes) {
+  const ArchiveFunctions& calls = source.calls;
   bytes.clear();
   std::array<char, 16 * 1024> chunk;
   for (;;) {
+    if (source.Stopped()) return Read::Failed;
     const la_ssize_t got = calls.archive_read_data(reader, chunk.data(), chunk.size());
     if (got < 0) return Read::Failed;  // a damaged member, a wrong CRC, an encrypted one
     if (got == 0) return Read::Whole;
@@ -130,8 +183,10 @@ Read ReadMember(const ArchiveFunctions& calls, struct archive* reader, std::stri
 // Reads over the data of the entry under way, counting it in passed: false when the archive
 // cannot be read on, or passed reaches MostBytesPassedOver. Read rather than skipped, so that
 // what is unpacked is counted, however it is packed.
-bool PassOver(const ArchiveFunctions& calls, struct archive* reader, std::int64_t& passed) {
+bool PassOver(Source& source, struct archive* reader, std::int64_t& passed) {
+  const ArchiveFunctions& calls = source.calls;
   for (;;) {
+    if (source.Stopped()) return false;
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
@@ -172,38 +227,48 @@ std::int64_t ArchiveInFile::Seek(std::int64_t offset, platform::SeekFrom from) {
   return file_.Seek(offset, from, error);
 }
 
-std::optional<std::string> ReadDescriptionMember(const ArchiveLibrary& library,
-                                                 ArchiveBytes& archive) {
+std::span<const FilterSupport> DescriptionFilters() { return kFilters; }
+
+DescriptionMember ReadDescriptionMember(const ArchiveLibrary& library, ArchiveBytes& archive) {
   return ReadDescriptionMemberWith(library, archive, kFilters);
 }
 
-std::optional<std::string> ReadDescriptionMemberWith(const ArchiveLibrary& library,
-                                                     ArchiveBytes& archive,
-                                                     std::span<const FilterSupport> filters) {
+DescriptionMember ReadDescriptionMemberWith(const ArchiveLibrary& library, ArchiveBytes& archive,
+                                            std::span<const FilterSupport> filters,
+                                            const ReadingBounds& bounds) {
   const ArchiveFunctions& calls = library.Functions();
+  if (IsDirectoryTooLarge(archive)) return {std::nullopt, StoppedFor::Directory};
+  if (archive.Seek(0, platform::SeekFrom::Start) != 0) return {};
   const ArchiveReader reader = NewReader(calls, filters);
-  if (!reader) return std::nullopt;
-  Source source{calls, archive};
+  if (!reader) return {};
+  Source source(calls, archive, bounds);
+  // Why a call of libarchive's failed: the reading stopped, memory (thrown), or the archive.
+  const auto failed = [&]() -> DescriptionMember {
+    if (source.stopped) return {std::nullopt, source.stopped};
+    ThrowWhereOutOfMemory(calls, reader.get());
+    return {};
+  };
   if (calls.archive_read_set_read_callback(reader.get(), ReadCallback) != ARCHIVE_OK ||
       calls.archive_read_set_seek_callback(reader.get(), SeekCallback) != ARCHIVE_OK ||
       calls.archive_read_set_callback_data(reader.get(), &source) != ARCHIVE_OK ||
       calls.archive_read_open1(reader.get()) != ARCHIVE_OK) {
-    return std::nullopt;
+    return failed();
   }
   std::optional<std::string> sdi;
   std::string bytes;
   std::int64_t bytesPassed = 0;
-  for (int passed = 0; passed <= MostMembersPassedOver; ++passed) {
+  for (int passed = 0; passed <= bounds.mostMembersPassedOver; ++passed) {
+    if (source.Stopped()) return failed();
     struct archive_entry* entry = nullptr;
     const int status = calls.archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) return sdi;
+    if (status == ARCHIVE_EOF) return {sdi, std::nullopt};
     // A warning leaves the entry whole (a name in another character set, say).
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return std::nullopt;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return failed();
     const Member member = MemberOf(calls, entry);
     if (member == Member::Diz || (member == Member::Sdi && !sdi)) {
-      const Read read = ReadMember(calls, reader.get(), bytes);
-      if (read == Read::Failed) return std::nullopt;
-      if (read == Read::Whole && member == Member::Diz) return bytes;
+      const Read read = ReadMember(source, reader.get(), bytes);
+      if (read == Read::Failed) return failed();
+      if (read == Read::Whole && member == Member::Diz) return {bytes, std::nullopt};
       if (read == Read::Whole) {
         sdi = bytes;
         continue;
@@ -211,9 +276,13 @@ std::optional<std::string> ReadDescriptionMemberWith(const ArchiveLibrary& libra
       // A member too large is passed over as if it were not there, what is left of it counted
       // as any other member's data.
     }
-    if (!PassOver(calls, reader.get(), bytesPassed)) return std::nullopt;
+    if (!PassOver(source, reader.get(), bytesPassed)) {
+      // The bytes passed over reached their bound: the archive holds more than is read.
+      if (bytesPassed >= MostBytesPassedOver && !source.stopped) return {};
+      return failed();
+    }
   }
-  return sdi;
+  return {sdi, std::nullopt};
 }
 
 }  // namespace areas

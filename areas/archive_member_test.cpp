@@ -3,7 +3,9 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -29,12 +31,12 @@ class ArchiveMember : public ::testing::Test {
     platform::ByteFile file;
     EXPECT_EQ(file.Open(dir / name), platform::DosOk);
     ArchiveInFile bytes(file);
-    return ReadDescriptionMember(library, bytes);
+    return ReadDescriptionMember(library, bytes).bytes;
   }
 
   std::optional<std::string> MemberOfBytes(const std::string& bytes) {
     ArchiveInMemory archive(bytes);
-    return ReadDescriptionMember(library, archive);
+    return ReadDescriptionMember(library, archive).bytes;
   }
 
   const ArchiveLibrary library = fixture::LoadArchiveLibraryForTest();
@@ -160,17 +162,27 @@ TEST_F(ArchiveMember, ACompressionBombGivesNothingAtOnce) {
   }
 }
 
-TEST_F(ArchiveMember, TheSearchStopsAfter10000MembersPassedOver) {
+TEST_F(ArchiveMember, TheSearchStopsAfterTheMostMembersPassedOver) {
   SKIP_WITHOUT_ARCHIVERS();
   TempDir dir;
   WriteFile(dir / "FILE_ID.DIZ", "Best tool");
   RunIn(dir,
-        "mkdir m && cd m && seq -w 1 10000 | xargs touch && cd .. && "
+        "mkdir m && cd m && seq -w 1 100 | xargs touch && cd .. && "
         "bsdtar -cf within.tar m/0* m/1* FILE_ID.DIZ && touch m/x && "
         "bsdtar -cf beyond.tar m FILE_ID.DIZ");
-  // 10,000 members passed over, then the description; and the directory with 10,001 files.
-  EXPECT_EQ(MemberOfFile(dir, "within.tar"), "Best tool");
-  EXPECT_EQ(MemberOfFile(dir, "beyond.tar"), std::nullopt);
+  // 100 members passed over, then the description; and the directory with 101 files.
+  ReadingBounds bounds;
+  bounds.mostMembersPassedOver = 100;
+  for (const auto& [name, expected] :
+       {std::pair<std::string, std::optional<std::string>>{"within.tar", "Best tool"},
+        {"beyond.tar", std::nullopt}}) {
+    SCOPED_TRACE(name);
+    platform::ByteFile file;
+    ASSERT_EQ(file.Open(dir / name), platform::DosOk);
+    ArchiveInFile bytes(file);
+    EXPECT_EQ(ReadDescriptionMemberWith(library, bytes, DescriptionFilters(), bounds),
+              (DescriptionMember{expected, std::nullopt}));
+  }
 }
 
 // gzip as a build of libarchive without zlib gives it: by an external program.
@@ -193,8 +205,8 @@ TEST_F(ArchiveMember, AFilterThatWouldStartAProgramIsNotUsed) {
   const std::string txz = ReadFile(dir / "a.txz");
   ArchiveInMemory gzipped(tgz);
   ArchiveInMemory xzipped(txz);
-  EXPECT_EQ(ReadDescriptionMemberWith(library, gzipped, filters), std::nullopt);
-  EXPECT_EQ(ReadDescriptionMemberWith(library, xzipped, filters), Diz);
+  EXPECT_EQ(ReadDescriptionMemberWith(library, gzipped, filters).bytes, std::nullopt);
+  EXPECT_EQ(ReadDescriptionMemberWith(library, xzipped, filters).bytes, Diz);
 }
 
 TEST_F(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {
@@ -212,6 +224,69 @@ TEST_F(ArchiveMember, TheBytesInMemoryReadAndSeekAsAFileDoes) {
   EXPECT_EQ(archive.Seek(1, platform::SeekFrom::End), -1);
   EXPECT_EQ(archive.Read(into, 1), 1);
   EXPECT_EQ(into[0], '1');
+}
+
+// An archive of 3 MB of stored bytes, then its FILE_ID.DIZ: read in blocks of 64 KiB.
+class BoundedReading : public ArchiveMember {
+ protected:
+  void SetUp() override {
+    if (!fixture::ToolInstalled("zip")) GTEST_SKIP() << "zip is not installed (Debian package zip)";
+    WriteFile(dir / "FILE_ID.DIZ", Diz);
+    WriteFile(dir / "big.bin", std::string(3'000'000, 'b'));
+    RunIn(dir, "zip -q -0 a.zip big.bin FILE_ID.DIZ");
+    bytes = ReadFile(dir / "a.zip");
+  }
+
+  DescriptionMember Read(const ReadingBounds& bounds) {
+    ArchiveInMemory archive(bytes);
+    return ReadDescriptionMemberWith(library, archive, DescriptionFilters(), bounds);
+  }
+
+  TempDir dir;
+  std::string bytes;
+};
+
+int NoSignal() { return 0; }
+std::int64_t TenMillisecondsEachReading() {
+  static std::int64_t reading = 0;
+  return reading += 10'000'000;
+}
+int Terminated() { return 15; }
+
+TEST_F(BoundedReading, WithinItsBoundsTheMemberIsRead) {
+  ReadingBounds bounds;
+  bounds.recordedSignal = NoSignal;
+  EXPECT_EQ(Read(bounds), (DescriptionMember{Diz, std::nullopt}));
+}
+
+TEST_F(BoundedReading, AReadingIsGivenUpPastItsTimeItsInputOrAtASignal) {
+  // Each reading of the clock 10 ms after the one before: the second is passed within the
+  // reading of the 3 MB, whose blocks are read one clock reading each at least.
+  ReadingBounds timed;
+  timed.recordedSignal = NoSignal;
+  timed.clock = TenMillisecondsEachReading;
+  EXPECT_EQ(Read(timed), (DescriptionMember{std::nullopt, StoppedFor::Time}));
+
+  ReadingBounds input;
+  input.recordedSignal = NoSignal;
+  input.mostInputBytes = 1'000'000;
+  EXPECT_EQ(Read(input), (DescriptionMember{std::nullopt, StoppedFor::Input}));
+
+  ReadingBounds signalled;
+  signalled.recordedSignal = Terminated;
+  EXPECT_EQ(Read(signalled), (DescriptionMember{std::nullopt, StoppedFor::Signal}));
+}
+
+// A support call of libarchive's that fails as it does when it cannot allocate.
+int OutOfMemory(const ArchiveFunctions& calls, struct archive* reader) {
+  calls.archive_set_error(reader, ENOMEM, "Can't allocate data for the filter");
+  return ARCHIVE_FATAL;
+}
+
+TEST_F(BoundedReading, LibarchivesOutOfMemoryIsThrownNeverNoDescription) {
+  const FilterSupport filters[] = {OutOfMemory};
+  ArchiveInMemory archive(bytes);
+  EXPECT_THROW(ReadDescriptionMemberWith(library, archive, filters), std::bad_alloc);
 }
 
 }  // namespace

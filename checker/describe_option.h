@@ -9,6 +9,7 @@
 #include "text/long_options.h"
 #if KV_READS_ARCHIVES
 #include "areas/archive_library.h"
+#include "areas/description_source.h"
 #endif
 
 // --describe: the repair of /F fills an empty description from the description member
@@ -37,8 +38,27 @@ std::optional<std::string> DescribeRefusal(bool describe, bool fixNullDesc, bool
 // The archive library that --describe reads with, loaded for the run (name: the library to
 // load; a test gives another); where it cannot be loaded or lacks a function that the readers
 // call, the line that refuses the run, naming the library and giving the loader's reason.
+// Where the loader could not have the memory to load it, the run ends with the run-time error
+// 203 report instead: the library is there, and a later run will load it.
 std::variant<areas::ArchiveLibrary, std::string> LoadArchiveLibrary(
     const std::string& name = areas::ArchiveLibraryName);
+
+// The line that says that the reading of the archive fileName of the area areaTag (the fields
+// as the base line writes them) was given up for why, and that its description is left empty
+// for a later run; nothing for a signal, which ends the run.
+std::optional<std::string> GivenUpLine(std::string_view areaTag, std::string_view fileName,
+                                       areas::StoppedFor why);
+
+// The descriptions that the repair takes from source, with GivenUpLine on the screen, a row of
+// its own, for every archive given up on.
+class ShownDescriptions : public areas::DescriptionSource {
+ public:
+  explicit ShownDescriptions(areas::DescriptionSource& source) : source_(source) {}
+  areas::DescriptionMember MemberText(std::string_view areaTag, std::string_view fileName) override;
+
+ private:
+  areas::DescriptionSource& source_;
+};
 #endif
 
 // The name of the areas' configuration that the run is given: --areas=FILE in given, or else

@@ -82,10 +82,13 @@ std::string NullDescriptionFilter::DescribedLine(std::string_view line) const {
   std::string description;
   if (AreTheDescription(line, at)) {
     const text::FieldSplit fields = text::SplitFields(line, text::LetterCase::AsItStands, rules_);
-    if (const std::optional<std::string> member =
-            descriptions_->MemberText(fields.Fields(0), fields.Fields(1))) {
+    const areas::DescriptionMember member =
+        descriptions_->MemberText(fields.Fields(0), fields.Fields(1));
+    // An archive given up on is tried again by a later run: its empty quotes stay.
+    if (member.stopped) return std::string(line);
+    if (member.bytes) {
       // The line grows by the description alone: its quotes are there already.
-      description = areas::DescriptionText(*member, text::MaxTextLength - line.size());
+      description = areas::DescriptionText(*member.bytes, text::MaxTextLength - line.size());
     }
   }
   if (description.empty()) {

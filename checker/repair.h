@@ -35,7 +35,9 @@ std::string ChangeExtensionWhole(std::string_view name, std::string_view extensi
 // held back whole until its end: where its first empty quotes are its description (field 2 of
 // a file line), they take the description that descriptions gives for its file (fields 0 and
 // 1 as written), made by areas::DescriptionText to fit the line's room, and the replacement
-// when that is empty. A longer line goes over in pieces, repaired as without descriptions.
+// when that is empty; where the reading of its archive was given up (stopped), the line goes
+// over as it is, for a later run. A longer line goes over in pieces, repaired as without
+// descriptions.
 class NullDescriptionFilter {
  public:
   explicit NullDescriptionFilter(std::string replacement,

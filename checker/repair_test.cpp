@@ -108,12 +108,12 @@ using Members = std::map<std::pair<std::string, std::string>, std::string>;
 class KnownDescriptions : public areas::DescriptionSource {
  public:
   explicit KnownDescriptions(Members members) : members_(std::move(members)) {}
-  std::optional<std::string> MemberText(std::string_view areaTag,
-                                        std::string_view fileName) override {
+  areas::DescriptionMember MemberText(std::string_view areaTag,
+                                      std::string_view fileName) override {
     asked.emplace_back(std::string(areaTag), std::string(fileName));
     const auto found = members_.find({std::string(areaTag), std::string(fileName)});
-    if (found == members_.end()) return std::nullopt;
-    return found->second;
+    if (found == members_.end()) return {};
+    return {found->second, std::nullopt};
   }
   std::vector<std::pair<std::string, std::string>> asked;
 

@@ -151,11 +151,13 @@ int RunVettrix(int argc, char** argv) {
   // directories once for the run.
   std::unique_ptr<areas::AreaFiles> describedAreas;
   std::unique_ptr<areas::ArchiveDescriptions> descriptions;
+  std::unique_ptr<ShownDescriptions> shownDescriptions;
   if (describe) {
     if (!areaCheck) describedAreas = std::make_unique<areas::AreaFiles>(*areaConfig);
     descriptions = std::make_unique<areas::ArchiveDescriptions>(
         areaCheck ? areaCheck->Areas() : *describedAreas, *archiveLibrary);
-    run.descriptions = descriptions.get();
+    shownDescriptions = std::make_unique<ShownDescriptions>(*descriptions);
+    run.descriptions = shownDescriptions.get();
   }
 #endif
   const text::Text lookedFor = settings.BaseFileName;

@@ -16,7 +16,7 @@ void DescriptionMember(const areas::ArchiveLibrary& library, const std::uint8_t*
                        std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   areas::ArchiveInMemory archive(bytes);
-  const std::optional<std::string> member = areas::ReadDescriptionMember(library, archive);
+  const std::optional<std::string> member = areas::ReadDescriptionMember(library, archive).bytes;
   if (!member) return;
   if (member->size() > areas::MostMemberBytes) std::abort();
   // What the repair would put in the line: short, one line, no quote to end the field early.

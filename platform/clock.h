@@ -26,4 +26,9 @@ std::int64_t MonotonicNanoseconds();
 // How far a reading may lag the true time, in nanoseconds (0 while the clock is fixed).
 std::int64_t MonotonicGrain();
 
+// The processor time that the calling thread has used, in nanoseconds from an unspecified
+// start: what a bound on the work of one task counts, however busy the host is with others.
+// POSIX hosts only (the reading of archives, which only they build).
+std::int64_t ThreadProcessorNanoseconds();
+
 }  // namespace platform

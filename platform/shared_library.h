@@ -9,9 +9,12 @@
 
 namespace platform {
 
-// Why a library or one of its functions could not be had, in the loader's own words.
+// Why a library or one of its functions could not be had, in the loader's own words, and
+// whether it was for memory that the loader could not have (the library's segments could not
+// be mapped, say), which is no fault of the library's.
 struct LoadFailure {
   std::string reason;
+  bool outOfMemory = false;
 };
 
 class SharedLibrary {

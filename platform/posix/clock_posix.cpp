@@ -47,3 +47,13 @@ std::int64_t CoarseMonotonicGrain() {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+std::int64_t ThreadProcessorNanoseconds() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return detail::Nanoseconds(used);
+}
+
+}  // namespace platform

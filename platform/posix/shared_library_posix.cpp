@@ -1,5 +1,10 @@
 #include <dlfcn.h>
+#include <sys/mman.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/host_internal.h"
@@ -9,10 +14,37 @@ namespace platform {
 
 namespace {
 
-// The loader's words for the call that just failed.
-LoadFailure LoaderFailure() {
-  const char* reason = dlerror();
-  return {reason != nullptr ? reason : "the loader gives no reason"};
+// More than any segment of a library that the programs load (libicudata's, the largest of
+// libarchive's dependencies, is some 30 MiB).
+constexpr std::size_t kSegmentProbe = 64 * 1024 * 1024;
+
+// Whether the address space has no room left for a mapping of bytes (a limit such as ulimit
+// -v reached): reserved and given back at once, nothing of it touched.
+bool AddressSpaceFull(std::size_t bytes) {
+  void* const probe =
+      mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return errno == ENOMEM;
+  munmap(probe, bytes);
+  return false;
+}
+
+// The loader's words for the call that just failed; errorAfter is errno as the call left it.
+// The loader tells its kinds of failure apart in its words alone, and glibc's leave errno
+// cleared: a failed allocation of its own says "out of memory", some failed calls end with
+// errno's text ("Cannot allocate memory"), and a segment that mmap refused says "failed to map
+// segment from shared object" whatever the reason. That one is taken for memory where the
+// address space has no room for a segment either (and not where a mount refuses to run what it
+// holds, the other reason mmap gives).
+LoadFailure LoaderFailure(int errorAfter) {
+  const char* words = dlerror();
+  LoadFailure failure{words != nullptr ? words : "the loader gives no reason"};
+  const std::string_view reason = failure.reason;
+  const bool segmentNotMapped = reason.find("failed to map segment") != std::string_view::npos;
+  failure.outOfMemory = errorAfter == ENOMEM ||
+                        reason.find(std::strerror(ENOMEM)) != std::string_view::npos ||
+                        reason.find("out of memory") != std::string_view::npos ||
+                        (segmentNotMapped && AddressSpaceFull(kSegmentProbe));
+  return failure;
 }
 
 }  // namespace
@@ -35,8 +67,9 @@ SharedLibrary::~SharedLibrary() {
 std::optional<LoadFailure> SharedLibrary::Open(const std::string& name) {
   if (handle_ != nullptr) dlclose(std::exchange(handle_, nullptr));
   if (detail::SharedLibrariesRefused()) return LoadFailure{name + ": refused by a test"};
+  errno = 0;
   handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) return LoaderFailure();
+  if (handle_ == nullptr) return LoaderFailure(errno);
   return std::nullopt;
 }
 
