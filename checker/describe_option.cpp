@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/environment.h"
 #include "platform/run_end.h"
+#include "platform/shown_text.h"
 #if KV_READS_ARCHIVES
 #include "areas/archive_directory.h"
 #include "areas/archive_member.h"
@@ -59,7 +60,9 @@ std::optional<std::string> GivenUpLine(std::string_view areaTag, std::string_vie
   constexpr std::int64_t kMiB = 1024 * 1024;
   const areas::ReadingBounds bounds;
   std::string line = "Archive ";
-  line.append(fileName).append(" of area ").append(areaTag);
+  platform::AppendShown(line, fileName);
+  line.append(" of area ");
+  platform::AppendShown(line, areaTag);
   switch (why) {
     case areas::StoppedFor::Time:
       line.append(" was given up after ")
