@@ -36,7 +36,9 @@ TextReader::TextReader(TextReader&& other) noexcept
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)),
       bound_(std::exchange(other.bound_, UINT64_MAX)),
-      taken_(std::exchange(other.taken_, 0)) {}
+      taken_(std::exchange(other.taken_, 0)),
+      markAt_(std::exchange(other.markAt_, -1)),
+      markTold_(std::exchange(other.markTold_, false)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
@@ -52,6 +54,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     filled_ = std::exchange(other.filled_, 0);
     bound_ = std::exchange(other.bound_, UINT64_MAX);
     taken_ = std::exchange(other.taken_, 0);
+    markAt_ = std::exchange(other.markAt_, -1);
+    markTold_ = std::exchange(other.markTold_, false);
   }
   return *this;
 }
@@ -67,6 +71,8 @@ DosError TextReader::Open(std::string_view dosName) {
   skipLineFeed_ = false;
   position_ = filled_ = 0;
   taken_ = 0;
+  markAt_ = -1;
+  markTold_ = false;
   const detail::Resolution found = detail::Resolve(dosName);
   int fd = -1;
   if (DosError result = detail::OpenToRead(found, fd); result != DosOk) return result;
@@ -129,16 +135,30 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
   if (fd_ >= 0 && error_ == 0 && NextLineInBlock(whole)) {
     if (pieces != nullptr) {
       pieces->Piece(whole);
-      pieces->EndOfLine();
+      EndLineFor(*pieces, true);
     }
     line = whole.substr(0, keep);
     return Status::Line;
   }
   const Status status = ReadLineAcrossBlocks(spill, keep, pieces);
-  if (status == Status::Line && pieces != nullptr) pieces->EndOfLine();
+  if (pieces != nullptr && status != Status::Failed) {
+    // A mark at the start of a line ends the file without a line: it is told all the same.
+    if (status == Status::Line || (markAt_ >= 0 && !markTold_)) {
+      EndLineFor(*pieces, status == Status::Line);
+    }
+  }
   line = spill;
   lastLineReadable_ = line.size();
   return status;
+}
+
+void TextReader::EndLineFor(const LinePieceSink& pieces, bool lineUnderWay) {
+  if (markAt_ >= 0 && !markTold_) {
+    markTold_ = true;
+    pieces.EndAtMark(markAt_, lineUnderWay);
+  } else {
+    pieces.EndOfLine();
+  }
 }
 
 TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep,
@@ -178,6 +198,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
     ++position_;
     if (chars[stop] == detail::kCtrlZ) {
       ended_ = true;
+      markAt_ = MarkAt(stop);
       return started ? Status::Line : Status::End;
     }
     if (chars[stop] == '\r') {
@@ -198,6 +219,8 @@ DosError TextReader::Close() {
   ended_ = false;
   skipLineFeed_ = false;
   position_ = filled_ = 0;
+  markAt_ = -1;
+  markTold_ = false;
   return result;
 }
 
