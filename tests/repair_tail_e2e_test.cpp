@@ -151,9 +151,9 @@ std::size_t SizeOf(const Parts& parts) {
   return size;
 }
 
-// A tail of many blocks after the mark (32 MiB), as a base that a program wrote past its end
-// can have.
-const Parts LargeTail = {{"\x1a"}, {NullLine, (32u << 20) / NullLine.size()}};
+// A tail of many blocks after the mark (20 MiB, more than a run may take), as a base that a program
+// wrote past its end can have.
+const Parts LargeTail = {{"\x1a"}, {NullLine, (20u << 20) / NullLine.size()}};
 
 Parts Joined(Parts parts, const Parts& more) {
   parts.insert(parts.end(), more.begin(), more.end());
@@ -185,6 +185,20 @@ TEST(RepairTail, ALargeTailIsCopiedInPiecesAndRecordsAppendedAfterItAsTheyCame) 
       Holds(bases.Base("04_1999.kvx"), Joined(Joined({{Session}, {NullLine}}, LargeTail), {late})));
   EXPECT_TRUE(Shows(repair, TailLine(SizeOf(LargeTail) - 1 + late.bytes.size()))) << repair.output;
   ExpectConstantMemory(repair);
+}
+
+TEST(RepairTail, AMarkInARecordAppendedLateEndsItsLinesAsOneInTheBaseDoes) {
+  SKIP_ON_WINDOWS("the test build's append comes through a POSIX call");
+  Bases bases;
+  WriteFile(bases.Base(), Session + NullLine);
+  auto repair = bases.Run({"/A", "/F"}, "checked:APPEND-MARK");
+  EXPECT_EQ(repair.exitCode, 0) << repair.output;
+  const std::string after = "\x1a\" \"\" 2:345/6\r\n";
+  EXPECT_EQ(ReadFile(bases.Base()),
+            Session + RepairedNullLine + "XYZ mark.zip \"No Desc\" 3 \"" + after);
+  EXPECT_EQ(ReadFile(bases.Base("04_1999.kvx")),
+            Session + NullLine + "XYZ mark.zip \"\" 3 \"" + after);
+  EXPECT_TRUE(Shows(repair, TailLine(after.size() - 1))) << repair.output;
 }
 
 TEST(RepairTail, ARepairKilledInTheTailIsClearedAwayAndDoneByTheNext) {
