@@ -19,9 +19,6 @@ namespace {
 constexpr std::string_view EmptyQuotes = "\"\"";
 constexpr std::string_view SessionMark = "------";
 constexpr char kCtrlZ = 26;
-// The base's bytes are carried over in pieces of this size: a tail after the end-of-file mark
-// may be larger than memory.
-constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
@@ -262,20 +259,11 @@ void BaseRepair::EndAtMark(std::int64_t markAt) {
   afterMark_ = -1;
 }
 
-void BaseRepair::CopyAfterMark(std::int64_t from, std::int64_t to) {
-  std::string chunk;
-  while (from < to) {
-    if (platform::RecordedSignal() != 0) EndByRecordedSignal();
-    chunk.resize(static_cast<std::size_t>(std::min(static_cast<std::int64_t>(kChunk), to - from)));
-    platform::DosError error = platform::DosOk;
-    const long long got = replacement_.ReadOriginal(from, chunk.data(), chunk.size(), error);
-    if (got < 0) platform::RuntimeError(error, "reading", baseName_.View());
-    // A base cut short meanwhile: the replace finds it changed.
-    if (got == 0) return;
-    chunk.resize(static_cast<std::size_t>(got));
-    NoteAfterMark(chunk);
-    WriteToCopy(chunk);
-    from += got;
+void BaseRepair::AfterMark(std::string_view bytes) {
+  if (platform::RecordedSignal() != 0) EndByRecordedSignal();
+  NoteAfterMark(bytes);
+  if (platform::DosError written = replacement_.Write(bytes); written != platform::DosOk) {
+    platform::RuntimeError(written, "writing", baseName_.View());
   }
 }
 
@@ -309,7 +297,6 @@ void BaseRepair::EndByRecordedSignal() const {
 
 void BaseRepair::Finish() {
   if (platform::RecordedSignal() != 0) EndByRecordedSignal();
-  if (markAt_ >= 0) CopyAfterMark(markAt_, replacement_.OriginalSize());
   const platform::DosError committed = replacement_.Commit();
   if (committed == platform::DosLockViolation) {
     EndAsChanged();
@@ -335,6 +322,7 @@ void BaseRepair::CarryLateRecords() {
   // it, after the check that let the copy in: what it wrote is carried over, repaired, as the
   // lines were. A writer that goes on through its old descriptor is followed a while.
   constexpr int kMostRounds = 100;
+  constexpr std::size_t kChunk = 64 * 1024;
   std::string chunk;
   std::string carried;
   platform::LateGrowth growth;

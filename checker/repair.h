@@ -117,8 +117,8 @@ class BaseRepair {
   void Piece(std::string_view bytes);
   void EndOfLine();
   void EndAtMark(std::int64_t markAt);
-  // Copies the base's bytes from..to (the mark and what follows it) to the copy as they are.
-  void CopyAfterMark(std::int64_t from, std::int64_t to);
+  // The mark and what follows it, as they stand in the base.
+  void AfterMark(std::string_view bytes);
   // Counts bytes, which stand from the mark on, and whether they are a DOS file's padding.
   void NoteAfterMark(std::string_view bytes);
   void ShowWhatFollowsTheMark() const;
@@ -154,6 +154,9 @@ class BaseRepair {
       [](void* repair) { static_cast<BaseRepair*>(repair)->EndOfLine(); },
       [](void* repair, std::int64_t markAt) {
         static_cast<BaseRepair*>(repair)->EndAtMark(markAt);
+      },
+      [](void* repair, std::string_view bytes) {
+        static_cast<BaseRepair*>(repair)->AfterMark(bytes);
       }};
 };
 

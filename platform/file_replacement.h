@@ -62,9 +62,6 @@ class FileReplacement {
 
   // Writes bytes to the copy (buffered). Gives a DOS error number.
   DosError Write(std::string_view bytes);
-  // The size the file had when the copy was created: the bytes that Commit finds it holding
-  // still, and after which FindLateGrowth counts.
-  std::int64_t OriginalSize() const { return original_.size; }
 
   // Writes the copy out and flushes it to the disk, checks that the file's name still names
   // the file that was opened, with the size it had then, and renames the copy over that very

@@ -38,7 +38,8 @@ TextReader::TextReader(TextReader&& other) noexcept
       bound_(std::exchange(other.bound_, UINT64_MAX)),
       taken_(std::exchange(other.taken_, 0)),
       markAt_(std::exchange(other.markAt_, -1)),
-      markTold_(std::exchange(other.markTold_, false)) {}
+      markTold_(std::exchange(other.markTold_, false)),
+      restGiven_(std::exchange(other.restGiven_, false)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
@@ -56,6 +57,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     taken_ = std::exchange(other.taken_, 0);
     markAt_ = std::exchange(other.markAt_, -1);
     markTold_ = std::exchange(other.markTold_, false);
+    restGiven_ = std::exchange(other.restGiven_, false);
   }
   return *this;
 }
@@ -73,6 +75,7 @@ DosError TextReader::Open(std::string_view dosName) {
   taken_ = 0;
   markAt_ = -1;
   markTold_ = false;
+  restGiven_ = false;
   const detail::Resolution found = detail::Resolve(dosName);
   int fd = -1;
   if (DosError result = detail::OpenToRead(found, fd); result != DosOk) return result;
@@ -146,6 +149,10 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
     if (status == Status::Line || (markAt_ >= 0 && !markTold_)) {
       EndLineFor(*pieces, status == Status::Line);
     }
+    // Only once the last line has been handed out may the block be read over.
+    if (status == Status::End && markTold_ && !restGiven_ && !GiveWhatFollowsTheMark(*pieces)) {
+      return Status::Failed;
+    }
   }
   line = spill;
   lastLineReadable_ = line.size();
@@ -159,6 +166,16 @@ void TextReader::EndLineFor(const LinePieceSink& pieces, bool lineUnderWay) {
   } else {
     pieces.EndOfLine();
   }
+}
+
+bool TextReader::GiveWhatFollowsTheMark(const LinePieceSink& pieces) {
+  restGiven_ = true;
+  if (pieces.afterMark == nullptr) return true;
+  // Nothing has been read since the mark: the block read holds it still.
+  const std::size_t mark = static_cast<std::size_t>(markAt_ - MarkAt(0));
+  pieces.AfterMark(std::string_view(block_.chars.get() + mark, filled_ - mark));
+  while (Fill()) pieces.AfterMark(std::string_view(block_.chars.get(), filled_));
+  return error_ == DosOk;
 }
 
 TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep,
@@ -221,6 +238,7 @@ DosError TextReader::Close() {
   position_ = filled_ = 0;
   markAt_ = -1;
   markTold_ = false;
+  restGiven_ = false;
   return result;
 }
 

@@ -25,10 +25,14 @@ struct LinePieceSink {
   void (*piece)(void* context, std::string_view bytes) = nullptr;
   void (*endOfLine)(void* context) = nullptr;
   // The file's text ends at its end-of-file mark (Ctrl-Z), at byte markAt of the file: the
-  // line under way, where any byte of it came, ends there without a line end of its own. What
-  // stands from the mark on is no line, and the reader reads none of it. Told once, after the
-  // pieces of that line. A sink without it takes the mark as the end of a line under way.
+  // line under way, where any byte of it came, ends there without a line end of its own. Told
+  // once, after the pieces of that line. A sink without it takes the mark as the end of a line
+  // under way.
   void (*endAtMark)(void* context, std::int64_t markAt) = nullptr;
+  // Every byte of the file from the mark on (the mark first), in pieces of at most a block, as
+  // they stand: no line. Given to the end of the file by the read that gives the end, where
+  // the sink takes them; a sink without it has them never read.
+  void (*afterMark)(void* context, std::string_view bytes) = nullptr;
 
   void Piece(std::string_view bytes) const { piece(context, bytes); }
   void EndOfLine() const { endOfLine(context); }
@@ -39,6 +43,7 @@ struct LinePieceSink {
       endOfLine(context);
     }
   }
+  void AfterMark(std::string_view bytes) const { afterMark(context, bytes); }
 };
 
 struct EntryFacts;
@@ -165,6 +170,8 @@ class TextReader {
   }
   // Tells pieces that the line just read has ended: at its line end, or at the mark.
   void EndLineFor(const LinePieceSink& pieces, bool lineUnderWay);
+  // Hands pieces what stands from the mark to the file's end; false after a failed read.
+  bool GiveWhatFollowsTheMark(const LinePieceSink& pieces);
 
   bool Fill();
   Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, const LinePieceSink* pieces);
@@ -187,6 +194,7 @@ class TextReader {
   std::size_t lastLineReadable_ = 0;
   std::int64_t markAt_ = -1;  // the end-of-file mark met, in the file
   bool markTold_ = false;     // the mark has gone to the pieces
+  bool restGiven_ = false;    // and what follows it
 };
 
 }  // namespace platform
