@@ -46,7 +46,9 @@ struct Case {
 TEST(ProveRepairCopy, HoldsOnlyForWhatARepairOfTheBaseWrites) {
   const std::string longLine = "XYZ long.zip " + std::string(300, 'x') + " \"\" 1\r\n";
   const std::string longFilled = "XYZ long.zip " + std::string(300, 'x') + " \"No Desc\" 1\r\n";
-  const std::string tail = "\x1a" "after\" \"\" 3\r\nXYZ c.zip \"\" 4\r\n\x1a";
+  const std::string tail =
+      "\x1a"
+      "after\" \"\" 3\r\nXYZ c.zip \"\" 4\r\n\x1a";
   const Case cases[] = {
       // What a repair writes, whole or cut anywhere.
       {"nothing written yet", Session + Empty, "", CopyProof::Repair},
@@ -61,8 +63,7 @@ TEST(ProveRepairCopy, HoldsOnlyForWhatARepairOfTheBaseWrites) {
       {"a base appended to since", Session + Empty + Other, Session + Filled, CopyProof::Repair},
       {"only the first empty quotes", "a \"\" \"\"\r\n", "a \"x\" \"\"\r\n", CopyProof::Repair},
       {"a line longer than 255 bytes", longLine, longFilled, CopyProof::Repair},
-      {"a comment line as it is", ";a \"\"\r\n" + Empty, ";a \"\"\r\n" + Filled,
-       CopyProof::Repair},
+      {"a comment line as it is", ";a \"\"\r\n" + Empty, ";a \"\"\r\n" + Filled, CopyProof::Repair},
       {"a session line", "------ \"\"\r\n", "------ \"No Desc\"\r\n", CopyProof::Repair},
       // Line ends: CR LF always, or the base's own (a backup copied byte for byte).
       {"LF made CR LF", "a\nb\n", "a\r\nb\r\n", CopyProof::Repair},
@@ -97,8 +98,13 @@ TEST(ProveRepairCopy, HoldsOnlyForWhatARepairOfTheBaseWrites) {
       {"the tail cut off at the mark", Session + "t" + tail, Session + "t\r\n",
        CopyProof::NotRepair},
       {"the tail repaired", Session + "t" + tail,
-       Session + "t\x1a" "after\" \"No Desc\" 3\r\n", CopyProof::NotRepair},
-      {"the tail changed", Session + "t" + tail, Session + "t\x1a" "AFTER", CopyProof::NotRepair},
+       Session + "t\x1a"
+                 "after\" \"No Desc\" 3\r\n",
+       CopyProof::NotRepair},
+      {"the tail changed", Session + "t" + tail,
+       Session + "t\x1a"
+                 "AFTER",
+       CopyProof::NotRepair},
       {"more than the tail", Session + "t" + tail, Session + "t" + tail + "x",
        CopyProof::NotRepair},
       {"a sysop's copy of another base", Session + Empty, Session + Other, CopyProof::NotRepair},
