@@ -1,7 +1,12 @@
 #include "checker/leftovers.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
+#include "checker/repair.h"
+#include "checker/repair_copy_proof.h"
+#include "platform/byte_file.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/dos_error.h"
@@ -23,6 +28,66 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
   line.append(", ").append(what).append(", left by an interrupted repair");
   line.append(removed ? "" : " (vettrix /F removes it)");
   platform::console::WriteLine(line);
+}
+
+// A file named like a copy that no repair wrote: it stays as it is, whoever runs.
+void ShowLeftAlone(std::string_view name) {
+  std::string line(name);
+  line.append(", which no repair made, was left alone");
+  platform::console::WriteLine(line);
+}
+
+class FileBytes final : public ByteSource {
+ public:
+  explicit FileBytes(platform::ByteFile& file) : file_(file) {}
+  long long Read(char* into, std::size_t size) override { return file_.Read(into, size, error_); }
+  platform::DosError Error() const { return error_; }
+
+ private:
+  platform::ByteFile& file_;
+  platform::DosError error_ = platform::DosOk;
+};
+
+// Whether the file that the host knows as copyHostName (shown as copyName) holds what a repair
+// of the file at baseHostName (shown as baseName) wrote of it. A file that cannot be opened
+// proves nothing; a read that fails ends the run with the I/O code (run-time error report).
+bool IsRepairCopy(std::string_view copyName, const std::string& copyHostName,
+                  std::string_view baseName, const std::string& baseHostName) {
+  platform::ByteFile copy;
+  platform::ByteFile base;
+  if (copy.Open(copyHostName) != platform::DosOk || base.Open(baseHostName) != platform::DosOk) {
+    return false;
+  }
+  FileBytes copyBytes(copy);
+  FileBytes baseBytes(base);
+  switch (ProveRepairCopy(baseBytes, copyBytes)) {
+    case CopyProof::Repair:
+      return true;
+    case CopyProof::NotRepair:
+      return false;
+    case CopyProof::BaseReadFailed:
+      platform::RuntimeError(baseBytes.Error(), "reading", baseName);
+    case CopyProof::CopyReadFailed:
+      platform::RuntimeError(copyBytes.Error(), "reading", copyName);
+  }
+  return false;
+}
+
+// The base file entry of a copy's name: ".<entry>.vettrix-XXXXXX".
+std::string_view EntryOfCopy(std::string_view copy) {
+  return copy.substr(1, copy.size() - platform::CopyNameGrowth);
+}
+
+// The files that the base files of a directory ("*.kvb") are, found by one search.
+std::set<std::pair<std::uint64_t, std::uint64_t>> FilesOfBases(const std::string& hostDirectory) {
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files;
+  platform::DirectorySearch search;
+  for (platform::DosError found = search.FindFirst(hostDirectory + "*.kvb", 0);
+       found == platform::DosOk; found = search.FindNext()) {
+    const platform::EntryFacts facts = platform::LookAtEntry(hostDirectory + search.Entry().name);
+    if (facts.regular) files.insert({facts.device, facts.file});
+  }
+  return files;
 }
 
 // Removes the copy that the host knows as hostName, shown as name.
@@ -73,6 +138,10 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
     const std::string hostName = std::string(hostDirectory).append(copy);
     const platform::EntryFacts facts = platform::LookAtEntry(hostName);
     if (!facts.regular || facts.SameEntryAs(baseEntry)) continue;
+    if (!IsRepairCopy(name, hostName, baseFile.Name().View(), baseFile.HostName())) {
+      ShowLeftAlone(name);
+      continue;
+    }
     if (remove) RemoveCopy(name, hostName);
     ShowLeftover(name, "an unfinished repaired copy", remove);
   }
@@ -96,10 +165,24 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
 
 void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers) {
   const bool remove = leftovers.ClearAway();
-  for (const std::string& copy : leftovers.Copies().CopiesOfNoFile()) {
+  const std::vector<std::string> copies = leftovers.Copies().CopiesOfNoFile();
+  if (copies.empty()) return;
+  const auto basesFiles = FilesOfBases(leftovers.HostDirectory());
+  for (const std::string& copy : copies) {
     const std::string name = leftovers.Directory() + copy;
     const std::string hostName = leftovers.HostDirectory() + copy;
     if (!platform::LookAtEntry(hostName).regular) continue;
+    // The base under its backup name, left so by a repair cut short, is still a name of the
+    // base (under a new name, where msh renamed it since): the copy is proven against it.
+    const std::string backup = ChangeExtensionWhole(EntryOfCopy(copy), "kvx");
+    const std::string backupName = leftovers.Directory() + backup;
+    const std::string backupHostName = leftovers.HostDirectory() + backup;
+    const platform::EntryFacts backupFacts = platform::LookAtEntry(backupHostName);
+    if (!backupFacts.regular || !basesFiles.contains({backupFacts.device, backupFacts.file}) ||
+        !IsRepairCopy(name, hostName, backupName, backupHostName)) {
+      ShowLeftAlone(name);
+      continue;
+    }
     if (remove) RemoveCopy(name, hostName);
     ShowLeftover(name, "an unfinished repaired copy of a base file that is gone", remove);
   }

@@ -16,8 +16,10 @@
 // or the base file under its temporary name as well (a second name of the same file, made
 // just before the kill), which a rename of the base by msh then leaves under the old name.
 // Neither is a base, and neither may stand in the way of the next repair. Only what is
-// provably a repair's own is ever removed: a copy of the fixed pattern, or a second name of a
-// base whose own entry holds the same file, so that its bytes stay under the base's name.
+// provably a repair's own is ever removed: a file of the copy's pattern whose bytes are what a
+// repair wrote of its base (ProveRepairCopy), or a second name of a base whose own entry
+// holds the same file, so that its bytes stay under the base's name. A file of the pattern
+// that is not such a copy (a sysop's own) is named and left alone.
 
 namespace checker {
 
@@ -49,14 +51,17 @@ class RepairLeftovers {
 
 // One line for each thing left beside the base file that baseFile has open (by its name),
 // shown after its header. Where the run may clear them away, each is removed as well;
-// otherwise the line says that a repair removes it. A removal that fails ends the run with
-// the I/O code (run-time error report); so does a name that does not fit a text whole
-// (3, as DOS answers for a path it cannot hold).
+// otherwise the line says that a repair removes it. A file of the copy's pattern that is not
+// what a repair wrote of this base gets a line that it was left alone. A removal or a read
+// that fails ends the run with the I/O code (run-time error report); so does a name that does
+// not fit a text whole (3, as DOS answers for a path it cannot hold).
 void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& leftovers);
 
 // One line for each repair copy in the directory whose base file is gone (msh renamed it, or
 // it was removed), shown once by a run over the whole directory before its first base; where
-// the run may clear them away, each is removed as well.
+// the run may clear them away, each is removed as well. Such a copy is a repair's only where
+// the backup name of its base still names a base (the one msh renamed it to) and the copy is
+// what a repair wrote of that base; any other gets a line that it was left alone.
 void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers);
 
 // Ends the run with "Runtime error 3 <operation> <name>" when name, as the checker built it,

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view EmptyQuotes = "\"\"";
 constexpr std::string_view SessionMark = "------";
+constexpr char kCtrlZ = 26;
 
 }  // namespace
 
@@ -161,6 +162,9 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   filter_ = NullDescriptionFilter(std::move(replacement), descriptions);
   told_ = false;
   backupInTheWay_ = false;
+  markAt_ = -1;
+  afterMark_ = 0;
+  onlyPadding_ = true;
   active_ = true;
   signalsHeld_ = std::make_unique<platform::EndingSignalsHeld>();
 
@@ -252,6 +256,42 @@ void BaseRepair::EndOfLine() {
   WriteToCopy(repaired_);
 }
 
+void BaseRepair::EndAtMark(std::int64_t markAt) {
+  // The text before the mark is the check's last line, repaired as it was checked; the line
+  // goes on after the mark, so it gets no line end.
+  repaired_.clear();
+  filter_.EndWithoutLineEnd(repaired_);
+  WriteToCopy(repaired_);
+  markAt_ = markAt;
+  afterMark_ = -1;
+}
+
+void BaseRepair::AfterMark(std::string_view bytes) {
+  if (platform::RecordedSignal() != 0) EndByRecordedSignal();
+  NoteAfterMark(bytes);
+  if (platform::DosError written = replacement_.Write(bytes); written != platform::DosOk) {
+    platform::RuntimeError(written, "writing", baseName_.View());
+  }
+}
+
+void BaseRepair::NoteAfterMark(std::string_view bytes) {
+  afterMark_ += static_cast<std::int64_t>(bytes.size());
+  if (onlyPadding_) {
+    onlyPadding_ = std::all_of(bytes.begin(), bytes.end(),
+                               [](char c) { return c == kCtrlZ || c == '\r' || c == '\n'; });
+  }
+}
+
+void BaseRepair::ShowWhatFollowsTheMark() const {
+  if (afterMark_ <= 0 || onlyPadding_) return;
+  std::string line(baseName_.View());
+  line.append(" holds ").append(std::to_string(afterMark_));
+  line.append(afterMark_ == 1 ? " byte" : " bytes");
+  line.append(" after its end-of-file mark (Ctrl-Z), copied as ");
+  line.append(afterMark_ == 1 ? "it is" : "they are").append(" and not checked");
+  platform::console::WriteLine(line);
+}
+
 void BaseRepair::WriteToCopy(const std::string& bytes) {
   if (platform::DosError written = replacement_.Write(bytes); written != platform::DosOk) {
     platform::RuntimeError(written, "writing", baseName_.View());
@@ -279,6 +319,7 @@ void BaseRepair::Finish() {
   }
   active_ = false;
   signalsHeld_.reset();
+  ShowWhatFollowsTheMark();
   // A signal that came while the copy took the base file's place ends the run now.
   if (platform::RecordedSignal() != 0) EndByRecordedSignal();
 }
@@ -294,8 +335,7 @@ void BaseRepair::CarryLateRecords() {
   platform::LateGrowth growth;
   std::int64_t from = -1;
   bool afterCarriageReturn = false;
-  bool ended = false;
-  for (int round = 0; round < kMostRounds && !ended; ++round) {
+  for (int round = 0; round < kMostRounds; ++round) {
     if (platform::DosError found = replacement_.FindLateGrowth(growth); found != platform::DosOk) {
       platform::RuntimeError(found, "reading", baseName_.View());
     }
@@ -323,7 +363,7 @@ void BaseRepair::CarryLateRecords() {
           .append(" were appended during the replace and are there only");
       platform::ReportAndEnd(line, platform::DosLockViolation);
     }
-    while (from < growth.originalSize && !ended) {
+    while (from < growth.originalSize) {
       chunk.resize(static_cast<std::size_t>(
           std::min(static_cast<std::int64_t>(kChunk), growth.originalSize - from)));
       platform::DosError error = platform::DosOk;
@@ -331,8 +371,14 @@ void BaseRepair::CarryLateRecords() {
       if (got < 0) platform::RuntimeError(error, "reading", baseName_.View());
       if (got == 0) break;
       carried.clear();
-      CutIntoLines(std::string_view(chunk.data(), static_cast<std::size_t>(got)),
-                   afterCarriageReturn, ended, carried);
+      const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+      if (markAt_ >= 0) {
+        // After the end-of-file mark nothing is a line: it goes over as it came.
+        NoteAfterMark(bytes);
+        carried.append(bytes);
+      } else {
+        CutIntoLines(bytes, from, afterCarriageReturn, carried);
+      }
       if (platform::DosError appended = replacement_.AppendToReplaced(carried);
           appended != platform::DosOk) {
         platform::RuntimeError(appended, "writing", baseName_.View());
@@ -350,9 +396,8 @@ void BaseRepair::CarryLateRecords() {
   }
 }
 
-void BaseRepair::CutIntoLines(std::string_view bytes, bool& afterCarriageReturn, bool& ended,
+void BaseRepair::CutIntoLines(std::string_view bytes, std::int64_t from, bool& afterCarriageReturn,
                               std::string& out) {
-  constexpr char kCtrlZ = 26;
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (afterCarriageReturn) {
@@ -370,9 +415,13 @@ void BaseRepair::CutIntoLines(std::string_view bytes, bool& afterCarriageReturn,
     filter_.Piece(bytes.substr(at, stop - at), out);
     if (stop == bytes.size()) return;
     if (bytes[stop] == kCtrlZ) {
-      // The end of the file, as the reader takes it: the text before it is its last line.
-      ended = true;
-      if (!filter_.AtLineStart()) filter_.EndOfLine(out);
+      // The end of the file's text, as the reader takes it: the text before the mark is its
+      // last line, and the mark and what follows go over as they came.
+      filter_.EndWithoutLineEnd(out);
+      markAt_ = from + static_cast<std::int64_t>(stop);
+      afterMark_ = -1;
+      NoteAfterMark(bytes.substr(stop));
+      out.append(bytes.substr(stop));
       return;
     }
     filter_.EndOfLine(out);

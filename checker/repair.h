@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,11 @@ class BaseRepair {
   // where the file in its place was written to as well, they are left in the backup alone:
   // one line, exit code 33. A failed write ends the run with the I/O code (run-time error
   // report).
+  // Where an end-of-file mark (Ctrl-Z) ends the base's text, the text before it on its line
+  // is the last line, repaired as every line is and without a line end of its own, and every
+  // byte from the mark on follows it as it stands in the base (no record is cut in two);
+  // then one line tells how many bytes stand after the mark, unless they are only the
+  // padding of a DOS file (Ctrl-Z, CR and LF).
   void Finish();
 
   // The run is ending before Finish: removes the copy and the temporary name this repair
@@ -112,14 +118,21 @@ class BaseRepair {
  private:
   void Piece(std::string_view bytes);
   void EndOfLine();
+  void EndAtMark(std::int64_t markAt);
+  // The mark and what follows it, as they stand in the base.
+  void AfterMark(std::string_view bytes);
+  // Counts bytes, which stand from the mark on, and whether they are a DOS file's padding.
+  void NoteAfterMark(std::string_view bytes);
+  void ShowWhatFollowsTheMark() const;
   void WriteToCopy(const std::string& bytes);
   [[noreturn]] void Refuse(std::string_view why);
   // The base file changed since it was opened: one line, exit code 33.
   [[noreturn]] void EndAsChanged();
   void CarryLateRecords();
-  // Hands bytes, appended late, to the filter line by line as the reader cuts lines;
-  // afterCarriageReturn carries a CR at the end of the bytes before, ended is set at a Ctrl-Z.
-  void CutIntoLines(std::string_view bytes, bool& afterCarriageReturn, bool& ended,
+  // Hands bytes, appended late at at, to the filter line by line as the reader cuts lines;
+  // afterCarriageReturn carries a CR at the end of the bytes before. From a Ctrl-Z on, bytes
+  // go to out as they are, as the mark and what follows it in the base do.
+  void CutIntoLines(std::string_view bytes, std::int64_t at, bool& afterCarriageReturn,
                     std::string& out);
   [[noreturn]] void EndByRecordedSignal() const;
 
@@ -131,13 +144,22 @@ class BaseRepair {
   std::string temporaryHostName_;  // as the host is handed it (the base file's HostName)
   NullDescriptionFilter filter_{std::string()};
   std::string repaired_;
+  std::int64_t markAt_ = -1;    // where the base's end-of-file mark stands; -1 for none
+  std::int64_t afterMark_ = 0;  // the bytes carried after it (-1: the mark alone)
+  bool onlyPadding_ = true;     // and they are Ctrl-Z, CR and LF alone
   platform::FileReplacement replacement_;
   std::unique_ptr<platform::EndingSignalsHeld> signalsHeld_;
   // Where the reader hands the bytes of every line it reads.
   const platform::LinePieceSink copySink_{
       this,
       [](void* repair, std::string_view bytes) { static_cast<BaseRepair*>(repair)->Piece(bytes); },
-      [](void* repair) { static_cast<BaseRepair*>(repair)->EndOfLine(); }};
+      [](void* repair) { static_cast<BaseRepair*>(repair)->EndOfLine(); },
+      [](void* repair, std::int64_t markAt) {
+        static_cast<BaseRepair*>(repair)->EndAtMark(markAt);
+      },
+      [](void* repair, std::string_view bytes) {
+        static_cast<BaseRepair*>(repair)->AfterMark(bytes);
+      }};
 };
 
 }  // namespace checker

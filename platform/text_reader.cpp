@@ -36,7 +36,10 @@ TextReader::TextReader(TextReader&& other) noexcept
       position_(std::exchange(other.position_, 0)),
       filled_(std::exchange(other.filled_, 0)),
       bound_(std::exchange(other.bound_, UINT64_MAX)),
-      taken_(std::exchange(other.taken_, 0)) {}
+      taken_(std::exchange(other.taken_, 0)),
+      markAt_(std::exchange(other.markAt_, -1)),
+      markTold_(std::exchange(other.markTold_, false)),
+      restGiven_(std::exchange(other.restGiven_, false)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
@@ -52,6 +55,9 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     filled_ = std::exchange(other.filled_, 0);
     bound_ = std::exchange(other.bound_, UINT64_MAX);
     taken_ = std::exchange(other.taken_, 0);
+    markAt_ = std::exchange(other.markAt_, -1);
+    markTold_ = std::exchange(other.markTold_, false);
+    restGiven_ = std::exchange(other.restGiven_, false);
   }
   return *this;
 }
@@ -67,6 +73,9 @@ DosError TextReader::Open(std::string_view dosName) {
   skipLineFeed_ = false;
   position_ = filled_ = 0;
   taken_ = 0;
+  markAt_ = -1;
+  markTold_ = false;
+  restGiven_ = false;
   const detail::Resolution found = detail::Resolve(dosName);
   int fd = -1;
   if (DosError result = detail::OpenToRead(found, fd); result != DosOk) return result;
@@ -129,16 +138,44 @@ TextReader::Status TextReader::ReadLine(std::string_view& line, std::string& spi
   if (fd_ >= 0 && error_ == 0 && NextLineInBlock(whole)) {
     if (pieces != nullptr) {
       pieces->Piece(whole);
-      pieces->EndOfLine();
+      EndLineFor(*pieces, true);
     }
     line = whole.substr(0, keep);
     return Status::Line;
   }
   const Status status = ReadLineAcrossBlocks(spill, keep, pieces);
-  if (status == Status::Line && pieces != nullptr) pieces->EndOfLine();
+  if (pieces != nullptr && status != Status::Failed) {
+    // A mark at the start of a line ends the file without a line: it is told all the same.
+    if (status == Status::Line || (markAt_ >= 0 && !markTold_)) {
+      EndLineFor(*pieces, status == Status::Line);
+    }
+    // Only once the last line has been handed out may the block be read over.
+    if (status == Status::End && markTold_ && !restGiven_ && !GiveWhatFollowsTheMark(*pieces)) {
+      return Status::Failed;
+    }
+  }
   line = spill;
   lastLineReadable_ = line.size();
   return status;
+}
+
+void TextReader::EndLineFor(const LinePieceSink& pieces, bool lineUnderWay) {
+  if (markAt_ >= 0 && !markTold_) {
+    markTold_ = true;
+    pieces.EndAtMark(markAt_, lineUnderWay);
+  } else {
+    pieces.EndOfLine();
+  }
+}
+
+bool TextReader::GiveWhatFollowsTheMark(const LinePieceSink& pieces) {
+  restGiven_ = true;
+  if (pieces.afterMark == nullptr) return true;
+  // Nothing has been read since the mark: the block read holds it still.
+  const std::size_t mark = static_cast<std::size_t>(markAt_ - MarkAt(0));
+  pieces.AfterMark(std::string_view(block_.chars.get() + mark, filled_ - mark));
+  while (Fill()) pieces.AfterMark(std::string_view(block_.chars.get(), filled_));
+  return error_ == DosOk;
 }
 
 TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size_t keep,
@@ -178,6 +215,7 @@ TextReader::Status TextReader::ReadLineAcrossBlocks(std::string& line, std::size
     ++position_;
     if (chars[stop] == detail::kCtrlZ) {
       ended_ = true;
+      markAt_ = MarkAt(stop);
       return started ? Status::Line : Status::End;
     }
     if (chars[stop] == '\r') {
@@ -198,6 +236,9 @@ DosError TextReader::Close() {
   ended_ = false;
   skipLineFeed_ = false;
   position_ = filled_ = 0;
+  markAt_ = -1;
+  markTold_ = false;
+  restGiven_ = false;
   return result;
 }
 

@@ -24,9 +24,26 @@ struct LinePieceSink {
   void* context = nullptr;
   void (*piece)(void* context, std::string_view bytes) = nullptr;
   void (*endOfLine)(void* context) = nullptr;
+  // The file's text ends at its end-of-file mark (Ctrl-Z), at byte markAt of the file: the
+  // line under way, where any byte of it came, ends there without a line end of its own. Told
+  // once, after the pieces of that line. A sink without it takes the mark as the end of a line
+  // under way.
+  void (*endAtMark)(void* context, std::int64_t markAt) = nullptr;
+  // Every byte of the file from the mark on (the mark first), in pieces of at most a block, as
+  // they stand: no line. Given to the end of the file by the read that gives the end, where
+  // the sink takes them; a sink without it has them never read.
+  void (*afterMark)(void* context, std::string_view bytes) = nullptr;
 
   void Piece(std::string_view bytes) const { piece(context, bytes); }
   void EndOfLine() const { endOfLine(context); }
+  void EndAtMark(std::int64_t markAt, bool lineUnderWay) const {
+    if (endAtMark != nullptr) {
+      endAtMark(context, markAt);
+    } else if (lineUnderWay) {
+      endOfLine(context);
+    }
+  }
+  void AfterMark(std::string_view bytes) const { afterMark(context, bytes); }
 };
 
 struct EntryFacts;
@@ -86,6 +103,10 @@ class TextReader {
   // it is. A failed read is kept for the next ReadLine to report.
   void SkipByteOrderMark();
 
+  // The place in the file of the end-of-file mark (Ctrl-Z) that ended the reading; -1 while
+  // none has (the file read to its physical end, or not yet to its end).
+  std::int64_t EndOfFileMarkAt() const { return markAt_; }
+
   // Reads at most bound bytes of a file from now on (it stays across Open): a file that goes on
   // past them fails to read there (100), as a fault of the disk does. For a small file that a
   // device which never ends (/dev/zero, say) could stand in for.
@@ -128,6 +149,7 @@ class TextReader {
     position_ = stop + 1;
     if (chars[stop] == detail::kCtrlZ) {
       ended_ = true;
+      markAt_ = MarkAt(stop);
       // The text before a Ctrl-Z on its line is the last line.
       if (stop == start) return false;
     } else if (chars[stop] == '\r') {
@@ -141,6 +163,15 @@ class TextReader {
     lastLineReadable_ = filled_ + detail::kLineEndRoom - start;
     return true;
   }
+
+  // The place in the file of the byte at in the block.
+  std::int64_t MarkAt(std::size_t at) const {
+    return static_cast<std::int64_t>(taken_ - filled_ + at);
+  }
+  // Tells pieces that the line just read has ended: at its line end, or at the mark.
+  void EndLineFor(const LinePieceSink& pieces, bool lineUnderWay);
+  // Hands pieces what stands from the mark to the file's end; false after a failed read.
+  bool GiveWhatFollowsTheMark(const LinePieceSink& pieces);
 
   bool Fill();
   Status ReadLineAcrossBlocks(std::string& line, std::size_t keep, const LinePieceSink* pieces);
@@ -161,6 +192,9 @@ class TextReader {
   std::uint64_t bound_ = UINT64_MAX;
   std::uint64_t taken_ = 0;  // bytes read since Open
   std::size_t lastLineReadable_ = 0;
+  std::int64_t markAt_ = -1;  // the end-of-file mark met, in the file
+  bool markTold_ = false;     // the mark has gone to the pieces
+  bool restGiven_ = false;    // and what follows it
 };
 
 }  // namespace platform

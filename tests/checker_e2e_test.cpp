@@ -271,7 +271,8 @@ TEST_F(Vettrix, ARepairTakesTheBasePathAsTypedAmongItsCaseVariants) {
     std::filesystem::create_directories(dir / base);
     WriteFile(dir / (std::string(base) + "/04_1999.kvb"), Crlf({Session04, empty}));
     WriteFile(dir / (std::string(base) + "/lastmon"), "4 1999\r\n");
-    WriteFile(dir / (std::string(base) + "/" + leftover), "half a copy");
+    // What a repair cut short had written: the first part of the base.
+    WriteFile(dir / (std::string(base) + "/" + leftover), Crlf({Session04, empty}).substr(0, 20));
   }
   WriteFile(dir / "kvra.ini", "BASEPATH fido/bases\r\n");
   e2e::RunOptions options;

@@ -4,7 +4,8 @@
 //   step: backup-made, backup-flushed, copy-written, checked, replaced
 //   what: KILL, INT, TERM, HUP, QUIT (the signal comes at that moment), APPEND (another program
 //         appends a record to what the base file's name names then), APPEND-EMPTY (the same,
-//         a record with an empty description), NOMEM (memory runs out).
+//         a record with an empty description), APPEND-MARK (the same, with a Ctrl-Z in it
+//         after its empty description), NOMEM (memory runs out).
 // KV_REFUSE=<call>[,<call>...] makes the file system refuse calls as some do: links, rename
 // (a rename that must not replace), owner (a change of owner and group), mode (of mode).
 // The program the sysop runs has no such seam; only this test build sets the hook.
@@ -59,10 +60,11 @@ std::string_view StepName(platform::ReplaceStep step) {
 }
 
 void Happen(const std::string& stopWhat, const std::string& hostPath) {
-  if (stopWhat == "APPEND" || stopWhat == "APPEND-EMPTY") {
-    const std::string record = stopWhat == "APPEND"
-                                   ? "XYZ late.zip \"Came late\" 1 2:345/6 2:345/6\r\n"
-                                   : "XYZ empty.zip \"\" 2 2:345/6 2:345/6\r\n";
+  if (stopWhat == "APPEND" || stopWhat == "APPEND-EMPTY" || stopWhat == "APPEND-MARK") {
+    const std::string record =
+        stopWhat == "APPEND"         ? "XYZ late.zip \"Came late\" 1 2:345/6 2:345/6\r\n"
+        : stopWhat == "APPEND-EMPTY" ? "XYZ empty.zip \"\" 2 2:345/6 2:345/6\r\n"
+                                     : "XYZ mark.zip \"\" 3 \"\x1a\" \"\" 2:345/6\r\n";
     const int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND);
     if (fd < 0 || write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
       _exit(99);
