@@ -32,7 +32,8 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
 
 // A file named like a copy that no repair wrote: it stays as it is, whoever runs.
 void ShowLeftAlone(std::string_view name) {
-  std::string line(name);
+  std::string line;
+  platform::AppendShown(line, name);
   line.append(", which no repair made, was left alone");
   platform::console::WriteLine(line);
 }

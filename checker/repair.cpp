@@ -284,7 +284,8 @@ void BaseRepair::NoteAfterMark(std::string_view bytes) {
 
 void BaseRepair::ShowWhatFollowsTheMark() const {
   if (afterMark_ <= 0 || onlyPadding_) return;
-  std::string line(baseName_.View());
+  std::string line;
+  platform::AppendShown(line, baseName_.View());
   line.append(" holds ").append(std::to_string(afterMark_));
   line.append(afterMark_ == 1 ? " byte" : " bytes");
   line.append(" after its end-of-file mark (Ctrl-Z), copied as ");
