@@ -287,6 +287,7 @@ class Reader {
         error != platform::DosOk) {
       return Fail(name, 0, "cannot read it: " + std::string(text::IoErrorText(error).View()));
     }
+    config_.files.push_back(name);
     if (std::find(including_.begin(), including_.end(), identity) != including_.end()) {
       return Fail(name, 0, "included again from within itself");
     }
