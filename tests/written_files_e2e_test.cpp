@@ -142,6 +142,26 @@ TEST(WrittenFiles, ACheckLogThatIsASecondNameOfABaseIsRefused) {
   EXPECT_EQ(ReadFile(run.dir / "bases/04_1999.kvb"), Session + Faulty);
 }
 
+TEST(WrittenFiles, ACheckLogThatIsABaseRepairedEarlierInTheRunIsRefused) {
+  SKIP_ON_WINDOWS("symbolic links are the POSIX host's");
+  Files run;
+  const std::string sound = "NEWS A.ZIP \"\" 5 2:345/6 2:345/7\r\n";
+  const std::string repaired = "NEWS A.ZIP \"No Desc\" 5 2:345/6 2:345/7\r\n";
+  std::filesystem::remove(run.dir / "bases/03_1999.kvx");
+  WriteFile(run.dir / "bases/03_1999.kvb", Session + sound);
+  run.Link("vettrix.log", "bases/03_1999.kvb");
+  const e2e::RunResult result =
+      e2e::Run(e2e::VettrixPath(), {"/A", "/F"},
+               {.workingDirectory = run.dir.path(), .shellSetup = BoundedFiles});
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  Lines refused = CheckLogRefused("BASES\\04_1999.KVB");
+  refused.push_back("Base file BASES\\04_1999.kvb was left as it was.");
+  EXPECT_EQ(LastLines(result.output, refused.size()), refused) << result.output;
+  // The repair made the base a new file before the first fault; that is the one kept whole.
+  EXPECT_EQ(ReadFile(run.dir / "bases/03_1999.kvb"), Session + repaired);
+  EXPECT_EQ(ReadFile(run.dir / "bases/04_1999.kvb"), Session + Faulty);
+}
+
 TEST(WrittenFiles, ACheckLogThatLeadsToAnyOtherFileIsWrittenThere) {
   SKIP_ON_WINDOWS("symbolic links are the POSIX host's");
   for (const char* target : {"notes.txt", "elsewhere/06_1999.kvb"}) {
