@@ -16,12 +16,19 @@ void FilesRead::AddPattern(std::string dosPattern) { patterns_.push_back(std::mo
 
 namespace detail {
 
-bool IsReadByRun(const FilesRead& filesRead, int fd) {
+bool IsReadByRun(const FilesRead& filesRead, int fd, const std::string& hostPath) {
   FileKey written;
-  if (KeyOfOpenFile(fd, written) != DosOk) return false;
+  std::uint64_t names = 0;
+  if (KeyOfOpenFile(fd, written, names) != DosOk) return false;
+  // A file of one name, reached by that name itself, is reached by no other name than a link
+  // or that entry: other entries need no look at their files, which is slow on some hosts.
+  const bool oneEntry = names == 1 && !IsLinkEntry(hostPath);
+  const std::string_view entry = EntryName(hostPath);
   const auto isWritten = [&](std::string_view dosName) {
-    FileKey read;
-    return KeyOfNamedFile(Resolve(dosName).path, read) == DosOk && read == written;
+    const std::string read = Resolve(dosName).path;
+    if (oneEntry && !SameEntryName(EntryName(read), entry) && !IsLinkEntry(read)) return false;
+    FileKey key;
+    return KeyOfNamedFile(read, key) == DosOk && key == written;
   };
   for (const std::string& name : filesRead.names_) {
     if (isWritten(name)) return true;

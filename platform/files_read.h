@@ -12,8 +12,9 @@ namespace platform {
 
 class FilesRead;
 namespace detail {
-// True when the file open as fd is one of filesRead, each name and pattern looked at anew.
-bool IsReadByRun(const FilesRead& filesRead, int fd);
+// True when the file open as fd, by the entry hostPath, is one of filesRead, each name and
+// pattern looked at anew.
+bool IsReadByRun(const FilesRead& filesRead, int fd, const std::string& hostPath);
 }  // namespace detail
 
 class FilesRead {
@@ -27,7 +28,7 @@ class FilesRead {
   void AddPattern(std::string dosPattern);
 
  private:
-  friend bool detail::IsReadByRun(const FilesRead& filesRead, int fd);
+  friend bool detail::IsReadByRun(const FilesRead& filesRead, int fd, const std::string& hostPath);
 
   std::vector<std::string> names_;
   std::vector<std::string> patterns_;

@@ -87,5 +87,34 @@ TEST(FilesRead, AFileReadIsKnownAsItIsWhenTheWriterOpensNotWhenItWasAdded) {
   EXPECT_EQ(ReadFile(dir / "04_1999.kvb"), kBase);
 }
 
+TEST(FilesRead, ALogOfOneNameIsRefusedWhereAFileReadIsThatNameOrALinkToIt) {
+  const struct {
+    const char* what;
+    std::function<void(const TempDir& dir, FilesRead& read)> add;
+    bool link;  // the base read is a symbolic link to the log
+  } cases[] = {
+      {"the log's own entry, named in another case",
+       [](const TempDir& dir, FilesRead& read) { read.AddName(DosName(dir, "VETTRIX.LOG")); },
+       false},
+      {"a base that is a link to the log",
+       [](const TempDir& dir, FilesRead& read) { read.AddPattern(DosName(dir, "bases\\*.kvb")); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(_WIN32)
+    if (c.link) continue;  // symbolic links are made by privileged users alone there
+#endif
+    TempDir dir;
+    std::filesystem::create_directory(dir / "bases");
+    WriteFile(dir / "vettrix.log", kNotes);
+    if (c.link) std::filesystem::create_symlink("../vettrix.log", dir / "bases/04_1999.kvb");
+    FilesRead read;
+    c.add(dir, read);
+    EXPECT_EQ(LogFile().Start(DosName(dir, "vettrix.log"), &read), DosAccessDenied);
+    EXPECT_EQ(ReadFile(dir / "vettrix.log"), kNotes);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -103,8 +103,10 @@ struct FileKey {
 };
 // The file the entry hostPath leads to (symbolic links followed), or a DOS number.
 DosError KeyOfNamedFile(const std::string& hostPath, FileKey& key);
-// The file open as fd, or a DOS number.
-DosError KeyOfOpenFile(int fd, FileKey& key);
+// The file open as fd and how many directory entries name it, or a DOS number.
+DosError KeyOfOpenFile(int fd, FileKey& key, std::uint64_t& names);
+// True when the entry hostPath names is itself a symbolic link (a reparse point on Windows).
+bool IsLinkEntry(const std::string& hostPath);
 // Empties the plain file open for writing as fd; a device is left as it is (emptying has no
 // meaning there). Gives a DOS error number.
 DosError EmptyOpenFile(int fd);

@@ -63,7 +63,7 @@ DosError OpenWritten(std::string_view dosName, WriteStart start, const FilesRead
     result = OpenToWrite(target.path, WriteStart::AtEnd, fd);
   }
   if (result != DosOk) return result;
-  if (readByRun != nullptr && IsReadByRun(*readByRun, fd)) result = DosAccessDenied;
+  if (readByRun != nullptr && IsReadByRun(*readByRun, fd, target.path)) result = DosAccessDenied;
   if (result == DosOk && start == WriteStart::Emptied && !missing) result = EmptyOpenFile(fd);
   if (result != DosOk) {
     CloseDescriptor(fd);

@@ -17,10 +17,10 @@ namespace {
 // otherwise (a line's carrier), for ever if none comes. What path leads to is looked at first:
 // a FIFO, a socket or a directory is refused (5) without ever being opened, for an open of a
 // FIFO would release the program blocked at its other end, which would then write into a pipe
-// that nobody reads. What is opened must be the file looked at (else 5: the name was changed
-// meanwhile), and is never made the run's controlling terminal. The look takes no descriptor:
-// a run near its limit of open files opens what it could open before. Gives the descriptor, or
-// -1 with dosError set (to 0 where errno tells, as from ::open).
+// that nobody reads. What is opened is never made the run's controlling terminal. The look
+// takes no descriptor, so that a run near its limit of open files opens what it could open
+// before; what the name came to lead to meanwhile is looked at once open (KeepAsFile). Gives
+// the descriptor, or -1 with dosError set (to 0 where errno tells, as from ::open).
 int OpenLookedAt(const std::string& path, int flags, DosError& dosError) {
   dosError = DosOk;
   struct stat looked {};
@@ -34,14 +34,6 @@ int OpenLookedAt(const std::string& path, int flags, DosError& dosError) {
     fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     // Broken off by a signal that ends the run, it is not tried again.
     if (fd >= 0 || errno != EINTR || RecordedSignal() != 0) break;
-  }
-  if (fd < 0) return -1;
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || opened.st_dev != looked.st_dev ||
-      opened.st_ino != looked.st_ino) {
-    ::close(fd);
-    dosError = DosAccessDenied;
-    return -1;
   }
   return fd;
 }

@@ -12,13 +12,23 @@ DosError KeyOfNamedFile(const std::string& hostPath, FileKey& key) {
   return DosOk;
 }
 
-DosError KeyOfOpenFile(int fd, FileKey& key) {
-  windows::FileIdentity identity;
-  if (DosError result = windows::IdentityOf(windows::HandleOf(fd), identity); result != DosOk) {
-    return result;
+DosError KeyOfOpenFile(int fd, FileKey& key, std::uint64_t& names) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(windows::HandleOf(fd), &information)) {
+    return windows::DosErrorOf(GetLastError(), FileOperation::Attributes);
   }
-  key = FileKey{identity.volume, identity.index};
+  key = FileKey{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  // A name removed while the file is open is counted until its last handle closes: more names
+  // than there are only makes the look wider.
+  names = information.nNumberOfLinks;
   return DosOk;
+}
+
+bool IsLinkEntry(const std::string& hostPath) {
+  const DWORD attributes = GetFileAttributesA(hostPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 DosError EmptyOpenFile(int fd) {
