@@ -320,6 +320,7 @@ class Reader {
       return Fail(name, 0, "cannot read it: " + std::string(text::IoErrorText(error).View()));
     }
     bytesRead_ += bytes.size();
+    config_.files.push_back(name);
     if (std::find(including_.begin(), including_.end(), identity) != including_.end()) {
       return Fail(name, 0, "included again from within itself");
     }

@@ -33,6 +33,8 @@ struct AreaConfig {
   std::vector<FileArea> areas;  // in the order defined
   // Lines passed over that the user should hear of: "<file>:<line>: <what>".
   std::vector<std::string> warnings;
+  // Every file read, the main one first, by the name it was read by.
+  std::vector<std::string> files;
 };
 
 // Why a configuration could not be read: the file and line concerned (line 0: the file as a

@@ -26,7 +26,7 @@ void CheckLog::Write(std::string_view entry, std::string_view fileName, std::int
   // the file that reports name.
   if (firstFault_) {
     firstFault_ = false;
-    if (file_.Start(CheckLogName) != platform::DosOk)
+    if (file_.Start(CheckLogName, readByRun_) != platform::DosOk)
       text::FatalError(1, text::ErrorPlace::FileLine(fileName, lineNumber),
                        "Can't open file \"vettrix.log\"");
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files_read.h"
 #include "platform/log_file.h"
 
 // The check log "vettrix.log" in the current directory: three lines for every fault, each
@@ -25,6 +26,11 @@ std::string FaultEntry(std::string_view message, std::string_view fileName, std:
 // fault and stays open to the run's end.
 class CheckLog {
  public:
+  // A log that is none of readByRun (the run's, which outlives the log): one of them is never
+  // opened, and its first fault ends the run as a log that cannot be opened does. Without
+  // readByRun, any file.
+  explicit CheckLog(const platform::FilesRead* readByRun = nullptr) : readByRun_(readByRun) {}
+
   // Writes the entry of a fault in line lineNumber of the base file fileName, at once and
   // whole. The run's first fault empties the log (FirstFault), later ones append. Ends the
   // run: 1 "Can't open file "vettrix.log"", with that file position, when it cannot be opened;
@@ -37,6 +43,7 @@ class CheckLog {
   bool FirstFault() const { return firstFault_; }
 
  private:
+  const platform::FilesRead* readByRun_;
   bool firstFault_ = true;
   platform::LogFile file_;
 };

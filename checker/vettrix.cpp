@@ -16,6 +16,7 @@
 #include "checker/build_info.h"
 #include "checker/command_line.h"
 #include "checker/describe_option.h"
+#include "checker/files_read_by_run.h"
 #include "checker/info_screen.h"
 #include "checker/options.h"
 #include "checker/scan.h"
@@ -142,7 +143,10 @@ int RunVettrix(int argc, char** argv) {
     areaCheck = std::make_unique<AreaCheckRun>(*areaConfig, areas::HashingWorkers(),
                                                settings.BasePathAsTyped);
   }
-  CheckLog log;
+  // Nothing the run writes may be a file it reads.
+  const platform::FilesRead filesRead =
+      FilesReadByRun(settings, areaConfig ? areaConfig->files : std::vector<std::string>{});
+  CheckLog log(&filesRead);
   CheckRun run{settings,
                log,
                {settings.QuietNoCrc, settings.FixNullDesc, settings.StartDate, areaCheck.get()}};

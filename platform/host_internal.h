@@ -8,6 +8,7 @@
 #include "platform/byte_file.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/files_read.h"
 #include "platform/testing.h"
 #include "platform/text_reader.h"
 
@@ -94,10 +95,29 @@ DosError RequirePlainFile(int fd);
 // Opens hostPath for writing into fd: Emptied creates the file or empties it, AtEnd opens an
 // existing file at its end (a missing one gives 2 or 3).
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd);
-// Creates the entry dosName resolves to, or empties it (the entry that exists under any case),
-// and opens it for writing into fd, keeping the listing cache right; hostPath gets its host
-// path. Gives a DOS error number. (text_writer.cpp)
-DosError CreateEmptied(std::string_view dosName, std::string& hostPath, int& fd);
+// Opens the entry dosName resolves to (the one that exists under any case) for writing into
+// fd, at its end: with Emptied a missing one is created and an existing one emptied, with
+// AtEnd a missing one gives 2 or 3. Where readByRun is given and the file is one of them, the
+// open is refused (5) before anything is emptied. Keeps the listing cache right; hostPath gets
+// the host path. Gives a DOS error number. (text_writer.cpp)
+DosError OpenWritten(std::string_view dosName, WriteStart start, const FilesRead* readByRun,
+                     std::string& hostPath, int& fd);
+
+// Which file a name or a descriptor leads to, one host's identity of it.
+struct FileKey {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileKey&) const = default;
+};
+// The file the entry hostPath leads to (symbolic links followed), or a DOS number.
+DosError KeyOfNamedFile(const std::string& hostPath, FileKey& key);
+// The file open as fd and how many directory entries name it, or a DOS number.
+DosError KeyOfOpenFile(int fd, FileKey& key, std::uint64_t& names);
+// True when the entry hostPath names is itself a symbolic link (a reparse point on Windows).
+bool IsLinkEntry(const std::string& hostPath);
+// Empties the plain file open for writing as fd; a device is left as it is (emptying has no
+// meaning there). Gives a DOS error number.
+DosError EmptyOpenFile(int fd);
 // Reads up to size bytes once into into; gives the count (0 at the end), or -1 with dosError
 // set to the read's DOS number.
 long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError);

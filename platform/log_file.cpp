@@ -10,16 +10,9 @@ LogFile::~LogFile() {
   if (fd_ >= 0) detail::CloseDescriptor(fd_);
 }
 
-DosError LogFile::Start(std::string_view dosName) {
+DosError LogFile::Start(std::string_view dosName, const FilesRead* readByRun) {
   std::string hostPath;
-  int emptied = -1;
-  if (DosError result = detail::CreateEmptied(dosName, hostPath, emptied); result != DosOk) {
-    return result;
-  }
-  // The emptying open writes where it stands, so the log is opened again to append: on every
-  // host that is the mode in which each write goes to the end as the file then stands.
-  if (DosError closed = detail::CloseDescriptor(emptied); closed != DosOk) return closed;
-  return detail::OpenToWrite(hostPath, detail::WriteStart::AtEnd, fd_);
+  return detail::OpenWritten(dosName, detail::WriteStart::Emptied, readByRun, hostPath, fd_);
 }
 
 DosError LogFile::Write(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/files_read.h"
 
 // A log that a run keeps open from its first entry to its end and writes each entry to as it
 // comes, whole, by one write and with nothing held back: a run that is killed has lost no
@@ -21,8 +22,9 @@ class LogFile {
   ~LogFile();
 
   // Creates the file, or empties an existing one (the entry that exists under any case), and
-  // keeps it open for appending. Gives a DOS error number. The log must not be open.
-  DosError Start(std::string_view dosName);
+  // keeps it open for appending. Gives a DOS error number: 5 where readByRun is given and the
+  // file is one of them, which is then left as it was. The log must not be open.
+  DosError Start(std::string_view dosName, const FilesRead* readByRun = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Writes bytes whole at the file's end; gives a DOS error number (a full disk or a file size

@@ -43,38 +43,54 @@ TextWriter::~TextWriter() {
 
 namespace detail {
 
-DosError CreateEmptied(std::string_view dosName, std::string& hostPath, int& fd) {
+DosError OpenWritten(std::string_view dosName, WriteStart start, const FilesRead* readByRun,
+                     std::string& hostPath, int& fd) {
   Resolution target = Resolve(dosName);
-  if (!target.exists) BeforeEntryChange(target.path);
-  if (DosError result = OpenToWrite(target.path, WriteStart::Emptied, fd); result != DosOk) {
+  // An existing file is opened as it stands, and emptied only once it is known to be none that
+  // the run reads.
+  DosError result = OpenToWrite(target.path, WriteStart::AtEnd, fd);
+  const bool missing = result == DosFileNotFound;
+  if (missing && start == WriteStart::Emptied) {
+    if (!target.exists) BeforeEntryChange(target.path);
+    int created = -1;
+    if (result = OpenToWrite(target.path, WriteStart::Emptied, created); result != DosOk) {
+      return result;
+    }
+    if (!target.exists) EntryAdded(target.path);
+    // The creating open writes where it stands: the file is opened again at its end, the mode
+    // in which each write goes to the end as the file then stands, on every host.
+    if (result = CloseDescriptor(created); result != DosOk) return result;
+    result = OpenToWrite(target.path, WriteStart::AtEnd, fd);
+  }
+  if (result != DosOk) return result;
+  if (readByRun != nullptr && IsReadByRun(*readByRun, fd, target.path)) result = DosAccessDenied;
+  if (result == DosOk && start == WriteStart::Emptied && !missing) result = EmptyOpenFile(fd);
+  if (result != DosOk) {
+    CloseDescriptor(fd);
+    fd = -1;
     return result;
   }
-  if (!target.exists) EntryAdded(target.path);
   hostPath = std::move(target.path);
   return DosOk;
 }
 
 }  // namespace detail
 
-DosError TextWriter::Create(std::string_view dosName) {
+DosError TextWriter::Create(std::string_view dosName, const FilesRead* readByRun) {
+  return Open(dosName, detail::WriteStart::Emptied, readByRun);
+}
+
+DosError TextWriter::Append(std::string_view dosName, const FilesRead* readByRun) {
+  return Open(dosName, detail::WriteStart::AtEnd, readByRun);
+}
+
+DosError TextWriter::Open(std::string_view dosName, detail::WriteStart start,
+                          const FilesRead* readByRun) {
   if (fd_ >= 0) Close();
   std::string hostPath;
   int fd = -1;
-  if (DosError result = detail::CreateEmptied(dosName, hostPath, fd); result != DosOk) {
-    return result;
-  }
-  fd_ = fd;
-  error_ = DosOk;
-  buffer_.clear();
-  buffer_.reserve(kBufferSize);
-  return DosOk;
-}
-
-DosError TextWriter::Append(std::string_view dosName) {
-  if (fd_ >= 0) Close();
-  std::string path = detail::Resolve(dosName).path;
-  int fd = -1;
-  if (DosError result = detail::OpenToWrite(path, detail::WriteStart::AtEnd, fd); result != DosOk) {
+  if (DosError result = detail::OpenWritten(dosName, start, readByRun, hostPath, fd);
+      result != DosOk) {
     return result;
   }
   fd_ = fd;

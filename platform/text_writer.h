@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/files_read.h"
 
 // A text file open for writing, buffered. Lines end with CR LF. Move-only; the destructor
 // closes quietly (without reporting a failure of the last flush: call Close to know).
@@ -12,6 +13,10 @@
 // is not open they give 103.
 
 namespace platform {
+
+namespace detail {
+enum class WriteStart;
+}  // namespace detail
 
 class TextWriter {
  public:
@@ -22,10 +27,11 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
   ~TextWriter();
 
-  // Creates the file, or empties an existing one. Gives a DOS error number.
-  DosError Create(std::string_view dosName);
-  // Opens an existing file for writing at its end; a missing file gives 2.
-  DosError Append(std::string_view dosName);
+  // Creates the file, or empties an existing one. Gives a DOS error number; 5 where readByRun
+  // is given and the file is one of them (then nothing is emptied).
+  DosError Create(std::string_view dosName, const FilesRead* readByRun = nullptr);
+  // Opens an existing file for writing at its end; a missing file gives 2, one of readByRun 5.
+  DosError Append(std::string_view dosName, const FilesRead* readByRun = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Writes bytes; gives a DOS error number (a full disk or a file size limit gives 101).
@@ -41,6 +47,7 @@ class TextWriter {
 
  private:
   friend class FileReplacement;
+  DosError Open(std::string_view dosName, detail::WriteStart start, const FilesRead* readByRun);
   // Takes over fd, a file just opened for writing.
   void Adopt(int fd);
 

@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "renamer/collect.h"
 #include "renamer/end_run.h"
+#include "renamer/files_read_by_run.h"
 #include "renamer/rename_all.h"
 #include "renamer/run_settings.h"
 #include "renamer/texts.h"
@@ -60,11 +61,16 @@ int RunMsh(int argc, char** argv) {
     return 0;
   }
 
+  const RunSettings settings =
+      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun, startDate);
   RenamerRun run;
   run.Quiet = quiet;
   // A dry run changes nothing, its log included: it shows what it finds on the console only.
   if (!dryRun) {
-    if (!text::OpenText(LogFileName, run.RenamerLog, text::ModeAppend)) {
+    // The log is none of the files the run renames.
+    const platform::FilesRead filesRead = FilesReadByRun(settings);
+    if (!text::OpenText(LogFileName, platform::TypedSpelling(), run.RenamerLog, text::ModeAppend,
+                        &filesRead)) {
       text::FatalError(12, text::ErrorPlace::Task(""), "Can't open log file");
     }
     run.RenamerLog.WriteLine(LogHeaderLine());
@@ -72,8 +78,6 @@ int RunMsh(int argc, char** argv) {
   }
   run.Names.emplace();
 
-  const RunSettings settings =
-      SettingsFromArguments(commandLine.Count(), commandLine.Argv(), dryRun, startDate);
   const text::Text& oldMask = settings.oldMask;
   const text::Text& newMask = settings.newMask;
 

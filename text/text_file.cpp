@@ -55,7 +55,7 @@ bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode) {
 }
 
 bool OpenText(std::string_view name, const platform::TypedSpelling& spelling, TextFile& file,
-              std::uint8_t mode) {
+              std::uint8_t mode, const platform::FilesRead* readByRun) {
   file.lineCount_ = 0;
   // The caller hands over a closed file; one still open is closed properly first, so that
   // nothing written to it is lost quietly.
@@ -71,11 +71,11 @@ bool OpenText(std::string_view name, const platform::TypedSpelling& spelling, Te
       if (!name.empty()) outcome = file.reader_.Open(hostName);
       break;
     case ModeRewrite:
-      outcome = file.writer_.Create(hostName);
+      outcome = file.writer_.Create(hostName, readByRun);
       break;
     case ModeAppend:
-      outcome = file.writer_.Append(hostName);
-      if (outcome == platform::DosFileNotFound) outcome = file.writer_.Create(hostName);
+      outcome = file.writer_.Append(hostName, readByRun);
+      if (outcome == platform::DosFileNotFound) outcome = file.writer_.Create(hostName, readByRun);
       break;
     default:
       break;

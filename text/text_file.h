@@ -7,6 +7,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/files_read.h"
 #include "platform/text_reader.h"
 #include "platform/text_writer.h"
 #include "text/text.h"
@@ -100,7 +101,8 @@ class TextFile {
   void Discard() noexcept;
 
  private:
-  friend bool OpenText(std::string_view, const platform::TypedSpelling&, TextFile&, std::uint8_t);
+  friend bool OpenText(std::string_view, const platform::TypedSpelling&, TextFile&, std::uint8_t,
+                       const platform::FilesRead*);
   friend LineRead NextLineInPlace(TextFile&, LineInPlace&, Comments);
 
   Text name_;
@@ -120,8 +122,10 @@ class TextFile {
 // that is still open is closed first. On the main thread only (it reports on the console).
 bool OpenText(std::string_view name, TextFile& file, std::uint8_t mode);
 // The same for a name that the host is handed as spelling gives it; every text shows name.
+// A file opened to write (ModeRewrite, ModeAppend) that is one of readByRun, where that is
+// given, is not opened: it fails as a refused open (5, "File Access Denied"), untouched.
 bool OpenText(std::string_view name, const platform::TypedSpelling& spelling, TextFile& file,
-              std::uint8_t mode);
+              std::uint8_t mode, const platform::FilesRead* readByRun = nullptr);
 
 // The report of a failed open, as OpenText shows it, for a file that the caller opened by other
 // means: the window cleared, then "RUXA report: Cannot open file  <name> : <failure text>".

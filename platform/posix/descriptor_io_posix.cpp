@@ -13,14 +13,29 @@ namespace platform::detail {
 
 namespace {
 
-// Opens path with flags, without waiting: an open of a FIFO or of a device waits for the other
-// side otherwise, for ever if none comes. Gives the descriptor, or -1 with errno set.
-int OpenWithoutWaiting(const std::string& path, int flags) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    // Broken off by a signal that ends the run, it is not tried again.
-    if (fd >= 0 || errno != EINTR || RecordedSignal() != 0) return fd;
+// Opens path with flags, without waiting: an open of a device may wait for the other side
+// otherwise (a line's carrier), for ever if none comes. What path leads to is looked at first:
+// a FIFO, a socket or a directory is refused (5) without ever being opened, for an open of a
+// FIFO would release the program blocked at its other end, which would then write into a pipe
+// that nobody reads. What is opened is never made the run's controlling terminal. The look
+// takes no descriptor, so that a run near its limit of open files opens what it could open
+// before; what the name came to lead to meanwhile is looked at once open (KeepAsFile). Gives
+// the descriptor, or -1 with dosError set (to 0 where errno tells, as from ::open).
+int OpenLookedAt(const std::string& path, int flags, DosError& dosError) {
+  dosError = DosOk;
+  struct stat looked {};
+  if (::stat(path.c_str(), &looked) != 0) return -1;
+  if (S_ISDIR(looked.st_mode) || S_ISFIFO(looked.st_mode) || S_ISSOCK(looked.st_mode)) {
+    dosError = DosAccessDenied;
+    return -1;
   }
+  int fd = -1;
+  for (;;) {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Broken off by a signal that ends the run, it is not tried again.
+    if (fd >= 0 || errno != EINTR || RecordedSignal() != 0) break;
+  }
+  return fd;
 }
 
 // Keeps what the name stands for where the run may read or write it as a file: a FIFO or a
@@ -50,8 +65,9 @@ DosError KeepAsFile(int& fd, FileOperation operation) {
   return result;
 }
 
-// The DOS number of a failed open: ENXIO is what a socket, or a FIFO without a reader opened
-// for writing, gives an open that does not wait, and is refused as they are.
+// The DOS number of a failed open: ENXIO is what a device without its driver gives, and a
+// socket or a FIFO without a reader that the name came to lead to meanwhile; they are refused
+// as the others are.
 DosError OpenFailure(int error, const std::string& hostPath, bool refused,
                      FileOperation operation) {
   if (error == ENXIO) return DosAccessDenied;
@@ -64,7 +80,9 @@ DosError OpenFailure(int error, const std::string& hostPath, bool refused,
 }  // namespace
 
 DosError OpenToRead(const Resolution& found, int& fd) {
-  fd = OpenWithoutWaiting(found.path, O_RDONLY);
+  DosError refusal = DosOk;
+  fd = OpenLookedAt(found.path, O_RDONLY, refusal);
+  if (refusal != DosOk) return refusal;
   if (fd < 0) return OpenFailure(errno, found.path, found.refused, FileOperation::Open);
   return KeepAsFile(fd, FileOperation::Open);
 }
@@ -76,10 +94,27 @@ DosError RequirePlainFile(int fd) {
 }
 
 DosError OpenToWrite(const std::string& hostPath, WriteStart start, int& fd) {
-  fd = OpenWithoutWaiting(
-      hostPath, start == WriteStart::Emptied ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_APPEND);
+  DosError refusal = DosOk;
+  fd = OpenLookedAt(hostPath, start == WriteStart::Emptied ? O_WRONLY : O_WRONLY | O_APPEND,
+                    refusal);
+  if (refusal != DosOk) return refusal;
+  if (fd < 0 && errno == ENOENT && start == WriteStart::Emptied) {
+    // Nothing there to look at (or a symbolic link that leads nowhere yet): the file is made.
+    for (;;) {
+      fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+      if (fd >= 0 || errno != EINTR || RecordedSignal() != 0) break;
+    }
+  }
   if (fd < 0) return OpenFailure(errno, hostPath, false, FileOperation::Create);
-  return KeepAsFile(fd, FileOperation::Create);
+  if (DosError kept = KeepAsFile(fd, FileOperation::Create); kept != DosOk) return kept;
+  // Emptied only once it is known what is open.
+  if (start == WriteStart::AtEnd) return DosOk;
+  if (DosError emptied = EmptyOpenFile(fd); emptied != DosOk) {
+    ::close(fd);
+    fd = -1;
+    return emptied;
+  }
+  return DosOk;
 }
 
 long long ReadOnce(int fd, char* into, std::size_t size, DosError& dosError) {

@@ -22,7 +22,8 @@ void DirectoryLock::GiveUp(int held) {
 
 DirectoryLock::Outcome DirectoryLock::Lock(const std::string& path, LockKind kind,
                                            std::string_view dosDirectory) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // O_DIRECTORY: anything but a directory is refused before it is opened.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
   // A directory that cannot be opened is reported by what the run does with it next (a base
   // file that cannot be opened, no base file found), exactly as without locks.
   if (fd < 0) return Outcome::NotLockable;

@@ -64,7 +64,8 @@ void Reached(ReplaceStep step, const std::string& hostPath) {
 
 // Flushes a directory's entries to the disk.
 DosError FlushDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // O_DIRECTORY: anything but a directory is refused before it is opened.
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write);
   DosError result = ::fsync(fd) == 0 ? DosOk : detail::DosErrorOf(errno, FileOperation::Write);
   ::close(fd);
@@ -79,7 +80,7 @@ int CreateCopyFile(const std::string& hostPath, std::string& path) {
   path.append(".").append(detail::EntryName(hostPath)).append(kCopyMark);
   path.append(kCopyRandomPart, 'X');
   detail::BeforeEntryChange(path);
-  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  const int fd = mkostemp(path.data(), O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) detail::EntryAdded(path);
   return fd;
 }
@@ -284,7 +285,13 @@ DosError FileReplacement::AppendToReplaced(std::string_view bytes) {
 
 DosError FileReplacement::KeepInBackup(std::int64_t from, std::int64_t to) {
   if (!backupIsCopy_ || from >= to) return DosOk;
-  const int fd = ::open(backupPath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  // Looked at first: what took the copy's name meanwhile, a FIFO say, is never opened.
+  struct stat looked {};
+  if (::lstat(backupPath_.c_str(), &looked) == 0 && !S_ISREG(looked.st_mode)) {
+    return DosAccessDenied;
+  }
+  const int fd =
+      ::open(backupPath_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return detail::DosErrorOf(errno, FileOperation::Write, backupPath_);
   DosError result = CopyOriginalTo(fd, from, to);
   if (result == DosOk && ::fsync(fd) != 0) result = detail::DosErrorOf(errno, FileOperation::Write);
