@@ -218,14 +218,15 @@ TEST(DescribeBounds, MemoryThatCannotBeHadIsRuntimeError203NeverADescription) {
   constexpr int kNormalEndsToStop = 8;
   int outOfMemory = 0;
   int normalInARow = 0;
+  e2e::RunsUnderRisingLimits limits;
   long limit = kStep;
   for (; limit < kMostLimit && normalInARow < kNormalEndsToStop; limit += kStep) {
     SCOPED_TRACE("ulimit -v " + std::to_string(limit));
     WriteFile(made.dir / "bases/04_1999.kvb", base);
     std::filesystem::remove(made.dir / "bases/04_1999.kvx");
     const RunResult run = made.Run(false, {"ulimit -v " + std::to_string(limit)});
-    // The loader could not map the program itself: the run never began.
-    if (run.exitCode == 127 && run.output.empty()) continue;
+    // The loader or the kernel could not map the program itself: the run never began.
+    if (limits.NeverStarted(run)) continue;
     EXPECT_EQ(run.errors, "");
     const std::vector<std::string> screen = e2e::ScreenLines(run.output);
     ASSERT_FALSE(screen.empty()) << "exit " << run.exitCode;

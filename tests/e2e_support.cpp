@@ -249,6 +249,14 @@ std::string VettrixPath() { return ProgramPath("KV_TEST_VETTRIX", KV_VETTRIX_PAT
 std::string MshPath() { return ProgramPath("KV_TEST_MSH", KV_MSH_PATH); }
 std::string VettrixWithStopsPath() { return KV_VETTRIX_WITH_STOPS_PATH; }
 
+bool RunsUnderRisingLimits::NeverStarted(const RunResult& run) {
+  const bool killedByTheKernel =
+      run.exitCode == 128 + SIGSEGV && run.output.empty() && run.errors.empty();
+  if (killedByTheKernel && !loaderOrProgramRan_) return true;
+  loaderOrProgramRan_ = true;
+  return run.exitCode == 127 && run.output.empty();
+}
+
 bool UnderEmulator() {
   const char* emulator = std::getenv("KV_E2E_EMULATOR");
   return emulator != nullptr && *emulator != '\0';

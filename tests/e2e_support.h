@@ -95,6 +95,21 @@ std::string VettrixWithStopsPath();
 // memory would count in, skips.
 bool UnderEmulator();
 
+// Runs of a program under an address-space limit (ulimit -v), taken in rising order of the
+// limit: tells those in which the program never began. Below some limit the loader cannot map
+// the program or a library of it (exit code 127, the loader's words on standard error); below
+// a lower one the kernel cannot map the program and its loader at all and, past the point of
+// no return of the exec, ends the process with SIGSEGV before a line of the program ran. Such
+// a SIGSEGV is told from a fault of the program by its place alone: only while no lower limit
+// has let the loader speak or the program run.
+class RunsUnderRisingLimits {
+ public:
+  bool NeverStarted(const RunResult& run);
+
+ private:
+  bool loaderOrProgramRan_ = false;
+};
+
 // True when faketime is installed.
 bool FakeTimeAvailable();
 

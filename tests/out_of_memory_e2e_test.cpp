@@ -65,12 +65,6 @@ struct LimitedRun {
   std::string BaseFile() const { return ReadFile(dir / "bases/04_1999.kvb"); }
 };
 
-// The loader could not map the program or give its first thread its storage ("error while
-// loading shared libraries", "cannot allocate TLS data structures"): the run never began, and
-// the words on standard error are the loader's. The programs have no exit code 127, and write
-// their banner or their report before anything else.
-bool NeverStarted(const RunResult& run) { return run.exitCode == 127 && run.output.empty(); }
-
 TEST(OutOfMemory, EveryLimitAtWhichTheProgramStartsEndsTheRunNormallyOrWith203) {
   SKIP_ON_WINDOWS("the address space limit (ulimit -v) is the POSIX host's");
 #if defined(KV_SANITIZED)
@@ -85,19 +79,27 @@ TEST(OutOfMemory, EveryLimitAtWhichTheProgramStartsEndsTheRunNormallyOrWith203) 
   const std::string repaired = Session + RepairedLine + BadLine;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The loader could not map the program or give its first thread its storage ("error while
+    // loading shared libraries", "cannot allocate TLS data structures"), or the kernel could not
+    // map it at all: the run never began. The programs have no exit code 127, and write their
+    // banner or their report before anything else.
+    e2e::RunsUnderRisingLimits coarse;
     long start = kFirstLimit;
-    while (start < kMostLimit && NeverStarted(LimitedRun(c, start).run)) start += kCoarseStep;
+    while (start < kMostLimit && coarse.NeverStarted(LimitedRun(c, start).run)) {
+      start += kCoarseStep;
+    }
     ASSERT_LT(start, kMostLimit) << "the program never started";
 
     int outOfMemory = 0;
     int normal = 0;
     int normalInARow = 0;
+    e2e::RunsUnderRisingLimits fine;
     long limit = start - kCoarseStep;
     for (; limit < start + kMostLimit && normalInARow < kNormalEndsToStop; limit += kFineStep) {
       SCOPED_TRACE("ulimit -v " + std::to_string(limit));
       const LimitedRun limited(c, limit);
       const RunResult& run = limited.run;
-      if (NeverStarted(run)) continue;
+      if (fine.NeverStarted(run)) continue;
       EXPECT_EQ(run.errors, "");
       const std::vector<std::string> screen = e2e::ScreenLines(run.output);
       ASSERT_FALSE(screen.empty()) << "exit " << run.exitCode;
