@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -289,15 +290,16 @@ TEST_F(WindowsHostTest, AWaitingRunTakesTheLockWhenItIsFreedOrGivesUpInTime) {
 // console without a terminal has no input mode, so the key comes through a pipe, which the run
 // waits on as it waits on a console. One event is recorded per process: this is the only test
 // that sends one.
-TEST_F(WindowsHostTest, CtrlCAtTheKeyWaitIsRecordedAndEndsTheWaitWith130) {
-  ASSERT_EQ(RecordedSignal(), 0);
+// The key wait with the ending signals held, and Ctrl-C sent to the console: what it ends
+// with, as an exit code of its own process (0: ended with 130 and the signal recorded), for a
+// recorded signal stays for the rest of its process.
+int EndOfAKeyWaitThatCtrlCBreaksOff() {
+  if (RecordedSignal() != 0) return 1;
   FreeConsole();
-  if (!AllocConsole()) GTEST_SKIP() << "no console to send Ctrl-C in: " << GetLastError();
+  if (!AllocConsole()) return 2;
   HANDLE keys = nullptr;
   HANDLE typed = nullptr;
-  ASSERT_TRUE(CreatePipe(&keys, &typed, nullptr, 0)) << GetLastError();
-  const HANDLE savedIn = GetStdHandle(STD_INPUT_HANDLE);
-  ASSERT_TRUE(SetStdHandle(STD_INPUT_HANDLE, keys));
+  if (!CreatePipe(&keys, &typed, nullptr, 0) || !SetStdHandle(STD_INPUT_HANDLE, keys)) return 3;
   std::atomic<bool> ended{false};
   std::atomic<bool> sent{false};
   std::thread events([&] {
@@ -316,12 +318,17 @@ TEST_F(WindowsHostTest, CtrlCAtTheKeyWaitIsRecordedAndEndsTheWaitWith130) {
   }
   ended = true;
   events.join();
-  SetStdHandle(STD_INPUT_HANDLE, savedIn);
-  CloseHandle(keys);
-  CloseHandle(typed);
-  ASSERT_TRUE(sent) << "GenerateConsoleCtrlEvent failed";
-  EXPECT_EQ(exitCode, 130);
-  EXPECT_EQ(RecordedSignal(), 2);
+  if (!sent) return 4;
+  if (exitCode != 130) return 5;
+  return RecordedSignal() == 2 ? 0 : 6;
+}
+
+TEST_F(WindowsHostTest, CtrlCAtTheKeyWaitIsRecordedAndEndsTheWaitWith130) {
+  // Its own process: the signal it records would end every run of the tests after it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(EndOfAKeyWaitThatCtrlCBreaksOff()), ::testing::ExitedWithCode(0), "")
+      << "1: a signal recorded before, 2: no console, 3: no pipe for the keys, "
+         "4: GenerateConsoleCtrlEvent failed, 5: the wait did not end with 130, 6: not recorded";
 }
 
 using WindowsReplacementTest = WindowsHostTest;
