@@ -86,30 +86,33 @@ TEST_F(AreaBoundsTest, AConfigurationWithoutBoundsIsRefusedAtOnceNamingFileAndLi
 // that the file changed instead of comparing a size or CRC of no one state of it.
 TEST_F(AreaBoundsTest, AFileThatKeepsGrowingWhileReadIsReadToItsSizeAndSaidToHaveChanged) {
   const std::string grown = dir / "fido/files/grow/big.bin";
-  constexpr std::size_t kStart = 64 * 1024 * 1024;
+  constexpr std::size_t kStart = 128 * 1024 * 1024;
   WriteFile(grown, std::string(kStart, 'b'));
   WriteFile(dir / "fido/config", "FileArea GROW fido/files/grow\n");
   const std::string line =
       "GROW big.bin \"A file\" " + std::to_string(kStart) + " 2:345/6 2:345/7 0A1B2C3D";
   WriteFile(dir / "bases/04_2026.kvb", Session + "\r\n" + line + "\r\n");
 
-  // The writer appends without a pause, so that the file grows all the while the check reads
-  // it, however the machine shares its processors out; it stops of itself after 512 MiB,
-  // which a check that reads for as long as the file grows would still be reading.
+  // The writer appends a piece every millisecond or so for as long as the run goes on, so that
+  // the file grows all the while the check reads its 128 MiB (some tens of milliseconds, more
+  // where the program starts slowly, as under wine); it stops of itself after 20 s, which a
+  // check that reads for as long as the file grows would still be reading.
   std::atomic<bool> stop{false};
   std::atomic<bool> gaveUp{false};  // the writer stopped of itself, the run still going
   std::atomic<int> pieces{0};
   std::thread writer([&] {
     std::ofstream out(grown, std::ios::binary | std::ios::app);
     const std::string piece(64 * 1024, 'g');
-    constexpr int kMostPieces = 512 * 1024 * 1024 / (64 * 1024);
+    const auto started = std::chrono::steady_clock::now();
     while (!stop) {
       out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       out.flush();
-      if (++pieces == kMostPieces) {
+      ++pieces;
+      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(20)) {
         gaveUp = true;
         return;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   while (pieces < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
