@@ -12,6 +12,14 @@
 
 #include "tests/e2e_support.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using e2e::ReadFile;
@@ -163,7 +171,8 @@ Parts Joined(Parts parts, const Parts& more) {
 // A run over a large base takes little memory: a tail is carried, and a copy proven, in
 // pieces.
 void ExpectConstantMemory(const e2e::RunResult& run) {
-#if !defined(__SANITIZE_ADDRESS__)
+  // A sanitizer's own memory would count in the peak.
+#if !defined(KV_SANITIZED)
   EXPECT_LT(run.maxResidentKiB, 16 * 1024) << "peak memory in KiB";
 #else
   (void)run;
