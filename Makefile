@@ -11,7 +11,8 @@
 #   make windows    cross-compile vettrix.exe and msh.exe for 64-bit Windows into build-windows/
 #   make test-windows          the Windows unit tests, and the end-to-end tests against the
 #                              Windows programs, under wine
-#   make package-windows       a zip of the Windows programs, README, LICENSE and manual pages
+#   make package-windows       a zip of the Windows programs, their README.txt, the LICENSE,
+#                              the manual pages and the guide
 # Only make test and make test-windows build the tests, and so need GoogleTest.
 # WERROR=1 with any target: every compiler warning is an error, as CI builds.
 MAKEFLAGS += --no-print-directory
@@ -136,7 +137,8 @@ package-windows: windows
 	cd $(WINDOWS_BUILD)/package/kavoria-tools-$(WINDOWS_VERSION) && \
 	  cp ../../checker/vettrix.exe ../../renamer/msh.exe . && \
 	  x86_64-w64-mingw32-strip vettrix.exe msh.exe && \
-	  sed 's/$$/\r/' $(CURDIR)/README.md > README.txt && \
+	  sed 's/$$/\r/' $(CURDIR)/doc/README-windows.txt > README.txt && \
+	  sed 's/$$/\r/' $(CURDIR)/doc/GUIDE.md > GUIDE.txt && \
 	  sed 's/$$/\r/' $(CURDIR)/LICENSE > LICENSE.txt && \
 	  for page in vettrix msh; do \
 	    MANWIDTH=80 man -E ascii -l $(CURDIR)/doc/$$page.1 2>/dev/null | col -bx | sed 's/$$/\r/' > $$page.txt; \

@@ -1,8 +1,8 @@
 #!/bin/sh
 # What a sysop who only wants the tools builds: the project configured without its tests, and
 # with GoogleTest out of reach, builds and installs the programs, their manual pages, the
-# package's documentation (its changelog signed by the maintainer named) and the examples, and
-# no file of the build ever read a header of GoogleTest.
+# package's documentation (its changelog signed by the maintainer named), the guide and the
+# examples, and no file of the build ever read a header of GoogleTest.
 #   build_without_googletest.sh <source directory> <cmake>
 set -eu
 source=$1
@@ -33,6 +33,7 @@ find . -type f | sort > "$work/installed"
   echo ./usr/bin/vettrix
   echo ./usr/share/doc/kavoria-tools/changelog.gz
   echo ./usr/share/doc/kavoria-tools/copyright
+  echo ./usr/share/doc/kavoria-tools/GUIDE.md
   (cd "$source/examples" && find . -type f | sed 's#^\./#./usr/share/doc/kavoria-tools/examples/#')
   echo ./usr/share/man/man1/msh.1.gz
   echo ./usr/share/man/man1/vettrix.1.gz

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/pseudo_terminal_test_support.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -136,6 +137,7 @@ char StateOf(pid_t pid) {
 TEST(EndingSignals, ARepairWaitingOnAStoppedTerminalEndsWithinASecondOfTheSignal) {
   SKIP_ON_WINDOWS("POSIX signals reach wine's loader, not the Windows program");
   if (e2e::UnderEmulator()) GTEST_SKIP() << "the program is started on a terminal of the test's";
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   // Enough lines that the repair is under way when its console stops, and faults for the log.
   std::string original = Session;
   for (int i = 1; i < 400'000; ++i) original += i % 5 == 0 ? NullLine : FaultyLine;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/pseudo_terminal_test_support.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -143,6 +144,7 @@ TEST(KeyWait, CtrlCEndsTheRunBeforeAnythingIsCheckedOrChanged) {
   SKIP_ON_WINDOWS(
       "Ctrl-C is typed on a POSIX terminal, which a Windows program under wine does "
       "not read as its console (the control handler is tested by the host's tests)");
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   const struct {
     const char* label;
     std::string key;
@@ -179,6 +181,7 @@ TEST(KeyWait, CtrlCEndsTheRunBeforeAnythingIsCheckedOrChanged) {
 TEST(KeyWait, ASignalAtTheKeyWaitEndsTheRunWithTheTerminalInItsModeAgain) {
   SKIP_ON_WINDOWS("POSIX signals reach wine's loader, not the Windows program");
   if (e2e::UnderEmulator()) GTEST_SKIP() << "the program is started on a terminal of the test's";
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;

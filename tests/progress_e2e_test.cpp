@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/pseudo_terminal_test_support.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -133,6 +134,7 @@ class Progress : public ::testing::TestWithParam<Processors> {
                    "runs are left out\n";
       return;
     }
+    SKIP_WITHOUT_PSEUDO_TERMINAL();  // the run to a file above still counts
     const RunResult onTerminal = OnTerminal(args);
     EXPECT_EQ(onTerminal.exitCode, exitCode);
     EXPECT_EQ(ScreenLines(AfterBanner(onTerminal.output)), screen) << onTerminal.output;
@@ -182,6 +184,7 @@ TEST_P(Progress, ARunTimeErrorPartWayThroughAFileGetsARowAfterTheTotalsLineOfIts
 TEST_P(Progress, ALongRunDrawsATerminalAtMostEvery50Milliseconds) {
   SKIP_ON_WINDOWS("wine draws a console of its own on a terminal, redrawn as it sees fit");
   if (!HaveScript()) GTEST_SKIP() << "script (util-linux) is not installed";
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   // Enough lines for a run of some tenths of a second on one processor.
   Lines lines = {Session};
   for (int i = 0; i < 200'000; ++i) lines.push_back(Clean);

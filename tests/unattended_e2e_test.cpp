@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/pseudo_terminal_test_support.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -213,6 +214,7 @@ TEST_F(QuietCheck, EveryFailureIsShownAsARunWithoutItShowsIt) {
 TEST_F(QuietCheck, OnATerminalNothingIsClearedAndNoProgressIsDrawn) {
   if (!HaveScript()) GTEST_SKIP() << "script (util-linux) is not installed";
   if (e2e::UnderEmulator()) GTEST_SKIP() << "the program is started on a terminal of the test's";
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   SKIP_ON_WINDOWS("wine draws a console of its own on a terminal");
   Base("03_1999.kvb", {Session, Clean});
   Base("04_1999.kvb", {Session, Clean, NoSize});
@@ -460,6 +462,7 @@ TEST_F(Wait, AnEndingSignalEndsAWaitingRunAtOnce) {
 TEST_F(Wait, OnATerminalOneLineSaysWhatTheRunWaitsFor) {
   if (!HaveScript()) GTEST_SKIP() << "script (util-linux) is not installed";
   if (e2e::UnderEmulator()) GTEST_SKIP() << "the program is started on a terminal of the test's";
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   SKIP_ON_WINDOWS("the directory is held by flock here");
   const struct {
     std::string program;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/posix/pseudo_terminal_test_support.h"
 #include "platform/run_end.h"
 #include "platform/test_support.h"
 #include "platform/testing.h"
@@ -387,13 +388,14 @@ std::string ReadTerminal(int master, int timeoutMs) {
 }
 
 TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   int code = RunInChild([] {
     console::EndCaptureForTests();
     alarm(5);
     int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 77;
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 9;
     int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    if (slave < 0) return 77;
+    if (slave < 0) return 9;
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDIN_FILENO);
     console::Start();
@@ -436,7 +438,6 @@ TEST(Console, OnATerminalClearsFlushesAtIntervalsDrawsProgressAndReadsAKeyRaw) {
     if ((mode.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) return 5;  // restored
     return 0;
   });
-  if (code == 77) GTEST_SKIP() << "no pseudo-terminal here";
   EXPECT_EQ(code, 0);
 }
 

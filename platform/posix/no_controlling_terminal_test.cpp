@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/byte_file.h"
+#include "platform/posix/pseudo_terminal_test_support.h"
 #include "platform/test_support.h"
 #include "platform/text_reader.h"
 
@@ -25,6 +26,7 @@ constexpr int kTerminalTaken = 2;
 constexpr int kNoPseudoTerminal = 3;
 
 TEST(NoControllingTerminal, NoOpenOfTheHostLayerMakesATerminalTheRunsOwn) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   // The writers' opens carry O_NOCTTY too, but Linux never makes a terminal opened for writing
   // alone the controlling one: only the readers can show it here.
   const struct {
@@ -48,7 +50,6 @@ TEST(NoControllingTerminal, NoOpenOfTheHostLayerMakesATerminalTheRunsOwn) {
       const int own = open("/dev/tty", O_RDWR | O_NOCTTY);
       return own < 0 ? kNoTerminal : kTerminalTaken;
     });
-    if (outcome == kNoPseudoTerminal) GTEST_SKIP() << "no pseudo-terminal can be had here";
     EXPECT_EQ(outcome, kNoTerminal);
   }
 }
