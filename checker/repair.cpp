@@ -219,7 +219,8 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
     platform::ReportAndEnd(line, platform::DosAccessDenied);
   }
   // The temporary name is never taken over: a file left under it by an earlier repair stays
-  // as it is, and so does the base file.
+  // as it is, and so does the base file; only unattended, one that the base still holds whole
+  // gives way to the new backup, when the copy takes the base's place.
   const platform::DosError backedUp = replacement_.MakeBackup(temporaryHostName_, hold, earlier);
   if (backedUp == platform::DosLockViolation) {
     EndAsChanged();

@@ -168,10 +168,14 @@ DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold 
     target.path = TemporaryBackupPath(originalPath_, random);
   }
   int linked = -1;
-  for (int attempt = 0; attempt < kBackupNameTries; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     detail::BeforeEntryChange(target.path);
     linked = LinkFile(originalPath_, target.path);
-    if (linked == 0 || errno != EEXIST || replacedBackupPath_.empty()) break;
+    // A name of the pattern taken already: another one (errno is the link's when it ends).
+    if (linked == 0 || errno != EEXIST || replacedBackupPath_.empty() ||
+        attempt == kBackupNameTries) {
+      break;
+    }
     target.path = TemporaryBackupPath(originalPath_, random);
   }
   if (linked == 0) {

@@ -306,10 +306,15 @@ DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold,
     target.path = TemporaryBackupPath(originalPath_, random);
   }
   bool linked = false;
-  for (int attempt = 0; attempt < kCopyNameTries && !linksRefused; ++attempt) {
+  for (int attempt = 1; !linksRefused; ++attempt) {
     linked = CreateHardLinkA(target.path.c_str(), originalPath_.c_str(), nullptr) != 0;
+    // A name of the pattern taken already: another one (the last error is the link's when it
+    // ends).
+    const DWORD failure = linked ? ERROR_SUCCESS : GetLastError();
     if (linked || replacedBackupPath_.empty() ||
-        (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)) {
+        (failure != ERROR_ALREADY_EXISTS && failure != ERROR_FILE_EXISTS) ||
+        attempt == kCopyNameTries) {
+      SetLastError(failure);
       break;
     }
     target.path = TemporaryBackupPath(originalPath_, random);
