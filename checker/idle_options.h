@@ -12,8 +12,8 @@
 
 namespace checker {
 
-constexpr text::LongOption UnattendedOption = {
-    "--unattended", "with /F: leave unchanged bases alone, renew held backups"};
+constexpr text::LongOption UnattendedOption = {"--unattended",
+                                               "with /F: leave unchanged bases, replace held .kvx"};
 
 // The line that refuses given (the long options) where it holds --areas without --files or
 // --describe, or --unattended without the repair (fixNullDesc: /F is given); nothing where
