@@ -49,11 +49,22 @@ class FileBytes final : public ByteSource {
   platform::DosError error_ = platform::DosOk;
 };
 
+// A backup that an unattended repair made to replace an earlier one, left by a kill before
+// it took that one's place, and which is no name of the base or its backup.
+void ShowBackupLeftAlone(std::string_view name, std::string_view why) {
+  std::string line;
+  platform::AppendShown(line, name);
+  line.append(", an unfinished backup ").append(why).append(", was left alone");
+  platform::console::WriteLine(line);
+}
+
 // Whether the file that the host knows as copyHostName (shown as copyName) holds what a repair
-// of the file at baseHostName (shown as baseName) wrote of it. A file that cannot be opened
-// proves nothing; a read that fails ends the run with the I/O code (run-time error report).
+// of the file at baseHostName (shown as baseName) wrote of it, as far as reach says. A file
+// that cannot be opened proves nothing; a read that fails ends the run with the I/O code
+// (run-time error report).
 bool IsRepairCopy(std::string_view copyName, const std::string& copyHostName,
-                  std::string_view baseName, const std::string& baseHostName) {
+                  std::string_view baseName, const std::string& baseHostName,
+                  CopyReach reach = CopyReach::UpToAnywhere) {
   platform::ByteFile copy;
   platform::ByteFile base;
   if (copy.Open(copyHostName) != platform::DosOk || base.Open(baseHostName) != platform::DosOk) {
@@ -61,7 +72,7 @@ bool IsRepairCopy(std::string_view copyName, const std::string& copyHostName,
   }
   FileBytes copyBytes(copy);
   FileBytes baseBytes(base);
-  switch (ProveRepairCopy(baseBytes, copyBytes)) {
+  switch (ProveRepairCopy(baseBytes, copyBytes, reach)) {
     case CopyProof::Repair:
       return true;
     case CopyProof::NotRepair:
@@ -106,6 +117,7 @@ RepairLeftovers::RepairLeftovers(std::string_view directoryPart,
     : directory_(directoryPart),
       hostDirectory_(spelling.HostName(directoryPart)),
       copies_(hostDirectory_),
+      backups_(hostDirectory_, platform::LeftoverKind::Backup),
       clearAway_(clearAway) {
   // Each backup name is looked at once here, so that finding a base's second names costs a
   // lookup, however many bases and backups the directory holds.
@@ -121,6 +133,12 @@ const std::vector<std::string>& RepairLeftovers::BackupNamesOf(
     const platform::EntryFacts& file) const {
   const auto found = backupNames_.find({file.device, file.file});
   return found == backupNames_.end() ? noNames : found->second;
+}
+
+bool IsBackupHeldWhole(std::string_view backupName, const std::string& backupHostName,
+                       std::string_view baseName, const std::string& baseHostName) {
+  // The backup is the earlier state; the base is what the repair made of it, appended to since.
+  return IsRepairCopy(baseName, baseHostName, backupName, backupHostName, CopyReach::AllAndMore);
 }
 
 void RequireWholeName(std::string_view name, std::string_view operation) {
@@ -162,9 +180,41 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
     }
     ShowLeftover(name, "a second name of the base file itself", remove);
   }
+  // A backup made to replace the base's earlier one: while it is a second name of the base,
+  // or of the backup under the backup name, the file stays whole under that other name.
+  const std::string backupHostName = ChangeExtensionWhole(baseFile.HostName(), "kvx");
+  for (const std::string& backup : leftovers.Backups().CopiesBeside(baseFile.Reader())) {
+    const std::string name = std::string(directory).append(backup);
+    const std::string hostName = std::string(hostDirectory).append(backup);
+    const platform::EntryFacts facts = platform::LookAtEntry(hostName);
+    if (!facts.exists) continue;
+    if (platform::IsSecondName(facts, baseEntry, openFile)) {
+      if (remove) {
+        RequireWholeName(name, "removing");
+        if (platform::DosError removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
+            removed != platform::DosOk) {
+          platform::RuntimeError(removed, "removing", name);
+        }
+      }
+      ShowLeftover(name, "a second name of the base file itself", remove);
+      continue;
+    }
+    const platform::EntryFacts earlier = platform::LookAtEntry(backupHostName);
+    if (facts.regular && earlier.regular && !facts.SameEntryAs(earlier) &&
+        facts.SameFileAs(earlier)) {
+      if (remove) RemoveCopy(name, hostName);
+      ShowLeftover(name, "a second name of the base file's backup", remove);
+      continue;
+    }
+    ShowBackupLeftAlone(name, "that names neither the base file nor its backup");
+  }
 }
 
 void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers) {
+  for (const std::string& backup : leftovers.Backups().CopiesOfNoFile()) {
+    if (!platform::LookAtEntry(leftovers.HostDirectory() + backup).exists) continue;
+    ShowBackupLeftAlone(leftovers.Directory() + backup, "of a base file that is gone");
+  }
   const bool remove = leftovers.ClearAway();
   const std::vector<std::string> copies = leftovers.Copies().CopiesOfNoFile();
   if (copies.empty()) return;

@@ -19,7 +19,10 @@
 // provably a repair's own is ever removed: a file of the copy's pattern whose bytes are what a
 // repair wrote of its base (ProveRepairCopy), or a second name of a base whose own entry
 // holds the same file, so that its bytes stay under the base's name. A file of the pattern
-// that is not such a copy (a sysop's own) is named and left alone.
+// that is not such a copy (a sysop's own) is named and left alone. An unattended repair that
+// replaces an earlier backup makes the new one under a name of its own first: one left so by a
+// kill is removed where it is a second name of the base or of its backup, and otherwise named
+// and left alone.
 
 namespace checker {
 
@@ -37,6 +40,7 @@ class RepairLeftovers {
   const std::string& Directory() const { return directory_; }
   const std::string& HostDirectory() const { return hostDirectory_; }
   const platform::ReplacementLeftovers& Copies() const { return copies_; }
+  const platform::ReplacementLeftovers& Backups() const { return backups_; }
   // The names, as on disk and in byte order, of the entries under a backup name ("*.kvx")
   // that were the same file as file when the run began.
   const std::vector<std::string>& BackupNamesOf(const platform::EntryFacts& file) const;
@@ -45,6 +49,7 @@ class RepairLeftovers {
   std::string directory_;
   std::string hostDirectory_;
   platform::ReplacementLeftovers copies_;
+  platform::ReplacementLeftovers backups_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> backupNames_;
   bool clearAway_;
 };
@@ -63,6 +68,14 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
 // the backup name of its base still names a base (the one msh renamed it to) and the copy is
 // what a repair wrote of that base; any other gets a line that it was left alone.
 void ShowLeftoversOfNoBase(const RepairLeftovers& leftovers);
+
+// Whether the base file that the host knows as baseHostName (shown as baseName) still holds
+// the whole of the file at backupHostName (shown as backupName), as the repair that made that
+// backup wrote it and as it has been written to since (ProveRepairCopy, CopyReach::AllAndMore).
+// A file that cannot be opened proves nothing; a read that fails ends the run with the I/O code
+// (run-time error report).
+bool IsBackupHeldWhole(std::string_view backupName, const std::string& backupHostName,
+                       std::string_view baseName, const std::string& baseHostName);
 
 // Ends the run with "Runtime error 3 <operation> <name>" when name, as the checker built it,
 // does not fit the system's text: no cut name is ever written or removed by.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "areas/description_text.h"
+#include "checker/leftovers.h"
 #include "platform/console.h"
 #include "platform/dos_error.h"
 #include "platform/entry_facts.h"
@@ -75,7 +76,13 @@ bool NullDescriptionFilter::AreTheDescription(std::string_view line, std::size_t
   return fields.LastFieldIndex() == 1 && fields.Fields(0) != SessionMark;
 }
 
-std::string NullDescriptionFilter::DescribedLine(std::string_view line) const {
+void NullDescriptionFilter::AppendReplacement(std::string& out) {
+  // Empty quotes put in the place of empty quotes (an empty NODESCINTIC) change nothing.
+  if (replacement_ != EmptyQuotes) ++fills_.filled;
+  out.append(replacement_);
+}
+
+std::string NullDescriptionFilter::DescribedLine(std::string_view line) {
   if (line.front() == ';') return std::string(line);
   const std::size_t at = line.find(EmptyQuotes);
   if (at == std::string_view::npos) return std::string(line);
@@ -93,8 +100,10 @@ std::string NullDescriptionFilter::DescribedLine(std::string_view line) const {
     }
   }
   if (description.empty()) {
-    repaired.append(replacement_);
+    AppendReplacement(repaired);
   } else {
+    ++fills_.filled;
+    ++fills_.fromArchives;
     repaired.append(1, '"').append(description).append(1, '"');
   }
   repaired.append(line.substr(at + EmptyQuotes.size()));
@@ -115,7 +124,7 @@ void NullDescriptionFilter::PieceAsItComes(std::string_view bytes, std::string& 
   if (heldQuote_) {
     heldQuote_ = false;
     if (bytes.front() == '"') {
-      out.append(replacement_);
+      AppendReplacement(out);
       out.append(bytes.substr(1));
       passOn_ = true;
       return;
@@ -125,7 +134,7 @@ void NullDescriptionFilter::PieceAsItComes(std::string_view bytes, std::string& 
   const std::size_t at = bytes.find(EmptyQuotes);
   if (at != std::string_view::npos) {
     out.append(bytes.substr(0, at));
-    out.append(replacement_);
+    AppendReplacement(out);
     out.append(bytes.substr(at + EmptyQuotes.size()));
     passOn_ = true;
     return;
@@ -151,8 +160,9 @@ void NullDescriptionFilter::EndWithoutLineEnd(std::string& out) {
 
 void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
                        std::string_view nullDescText, platform::DirectoryHold hold,
-                       areas::DescriptionSource* descriptions) {
+                       areas::DescriptionSource* descriptions, RepairMode mode) {
   baseName_ = baseFileName;
+  mode_ = mode;
   const std::string temporaryName = ChangeExtensionWhole(baseFileName, "kvx");
   temporaryName_ = temporaryName;
   temporaryHostName_ = ChangeExtensionWhole(baseFile.HostName(), "kvx");
@@ -189,6 +199,10 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
   if (!base.SameFileAs(platform::LookAtOpenFile(baseFile.Reader()))) {
     EndAsChanged();
   }
+  const platform::EarlierBackup earlier =
+      mode_ == RepairMode::Unattended && IsEarlierBackupHeld(baseFile, base)
+          ? platform::EarlierBackup::Replaced
+          : platform::EarlierBackup::Kept;
 
   const platform::DosError created =
       baseName_.Length() + platform::CopyNameGrowth > text::MaxTextLength
@@ -205,8 +219,9 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
     platform::ReportAndEnd(line, platform::DosAccessDenied);
   }
   // The temporary name is never taken over: a file left under it by an earlier repair stays
-  // as it is, and so does the base file.
-  const platform::DosError backedUp = replacement_.MakeBackup(temporaryHostName_, hold);
+  // as it is, and so does the base file; only unattended, one that the base still holds whole
+  // gives way to the new backup, when the copy takes the base's place.
+  const platform::DosError backedUp = replacement_.MakeBackup(temporaryHostName_, hold, earlier);
   if (backedUp == platform::DosLockViolation) {
     EndAsChanged();
   }
@@ -228,6 +243,15 @@ void BaseRepair::Begin(text::TextFile& baseFile, std::string_view baseFileName,
     platform::RuntimeError(backedUp, "renaming", baseName_.View());
   }
   baseFile.CopyLinesTo(&copySink_);
+}
+
+bool BaseRepair::IsEarlierBackupHeld(const text::TextFile& baseFile,
+                                     const platform::EntryFacts& baseEntry) const {
+  const platform::EntryFacts backup = platform::LookAtEntry(temporaryHostName_);
+  // A second name of the base is what a repair cut short left: no backup of an earlier state.
+  if (!backup.regular || backup.SameFileAs(baseEntry)) return false;
+  return IsBackupHeldWhole(temporaryName_.View(), backup.hostPath, baseName_.View(),
+                           baseFile.HostName());
 }
 
 void BaseRepair::EndAsChanged() {
@@ -305,6 +329,13 @@ void BaseRepair::EndByRecordedSignal() const {
 
 void BaseRepair::Finish() {
   if (platform::RecordedSignal() != 0) EndByRecordedSignal();
+  if (mode_ == RepairMode::Unattended && filter_.Fills().filled == 0 &&
+      !filter_.HoldsEmptyQuotes()) {
+    // Nothing changed: the base file keeps its bytes and its entry, and gets no backup.
+    Abandon();
+    if (platform::RecordedSignal() != 0) EndByRecordedSignal();
+    return;
+  }
   const platform::DosError committed = replacement_.Commit();
   if (committed == platform::DosLockViolation) {
     EndAsChanged();

@@ -7,6 +7,7 @@
 
 #include "areas/description_source.h"
 #include "platform/ending_signals.h"
+#include "platform/entry_facts.h"
 #include "platform/file_replacement.h"
 #include "platform/text_reader.h"
 #include "text/fields.h"
@@ -26,6 +27,20 @@ namespace checker {
 text::Text ChangeExtension(std::string_view name, std::string_view extension);
 // The same, whole: longer than a text holds where name is long.
 std::string ChangeExtensionWhole(std::string_view name, std::string_view extension);
+
+// What a repair filled: empty quotes that took a text other than empty quotes, and of them
+// those that took an archive's description (--describe).
+struct FillCounts {
+  std::int64_t filled = 0;
+  std::int64_t fromArchives = 0;
+};
+
+// How a repair meets the repairs before it. Once: as DOS did, a backup left by an earlier
+// repair stops it, and every base repaired is rewritten and backed up. Unattended (repairs run
+// again and again, from cron): a base in which no line changes is left as it is, with no
+// backup made, and a backup that the base still holds whole (ProveRepairCopy,
+// CopyReach::AllAndMore) is replaced by the new one.
+enum class RepairMode { Once, Unattended };
 
 // The repair of a line as its bytes come, in pieces of any size: the first empty quotes of a
 // line are replaced, unless the line is a comment (first character ";"), which goes over as it
@@ -51,11 +66,19 @@ class NullDescriptionFilter {
   void EndWithoutLineEnd(std::string& out);
   // No byte of the line under way has come yet.
   bool AtLineStart() const { return lineStart_ && held_.empty(); }
+  // What the lines so far have had filled.
+  const FillCounts& Fills() const { return fills_; }
+  // A line held back whole, not yet ended, holds empty quotes that its end may fill.
+  bool HoldsEmptyQuotes() const {
+    return !held_.empty() && held_.front() != ';' && held_.find("\"\"") != std::string::npos;
+  }
 
  private:
   void PieceAsItComes(std::string_view bytes, std::string& out);
+  // Appends the replacement in the place of empty quotes.
+  void AppendReplacement(std::string& out);
   // The line held back whole, repaired.
-  std::string DescribedLine(std::string_view line) const;
+  std::string DescribedLine(std::string_view line);
   // Whether the empty quotes at at in line are the whole of its description field.
   bool AreTheDescription(std::string_view line, std::size_t at) const;
 
@@ -67,6 +90,7 @@ class NullDescriptionFilter {
   bool lineStart_ = true;
   bool passOn_ = false;  // a comment, or the empty quotes already replaced
   bool heldQuote_ = false;
+  FillCounts fills_;
 };
 
 // One base file's repair, from the moment the base file has been opened for reading until the
@@ -90,8 +114,12 @@ class BaseRepair {
   // ends the run with the run-time error 3 report.
   // With descriptions (--describe; null without), the filter takes the descriptions of the
   // files that the lines record from them.
+  // Unattended, a file under the temporary name that is no name of the base file, and whose
+  // every line the base file still holds (read through both, a failed read ending the run
+  // with the I/O code), is replaced by the new backup when the copy takes the base's place.
   void Begin(text::TextFile& baseFile, std::string_view baseFileName, std::string_view nullDescText,
-             platform::DirectoryHold hold, areas::DescriptionSource* descriptions = nullptr);
+             platform::DirectoryHold hold, areas::DescriptionSource* descriptions = nullptr,
+             RepairMode mode = RepairMode::Once);
 
   // The copy takes the base file's name. A base file changed since it was opened (another
   // program appended to it or replaced it) is left as it is: one line, exit code 33. Records
@@ -104,6 +132,8 @@ class BaseRepair {
   // byte from the mark on follows it as it stands in the base (no record is cut in two);
   // then one line tells how many bytes stand after the mark, unless they are only the
   // padding of a DOS file (Ctrl-Z, CR and LF).
+  // Unattended, where no line was changed, the copy and the backup this repair made are
+  // removed instead, and the base file stands as it was (Changed() is false).
   void Finish();
 
   // The run is ending before Finish: removes the copy and the temporary name this repair
@@ -114,6 +144,9 @@ class BaseRepair {
   void ShowWhatWasLeft() const;
 
   bool Active() const { return active_; }
+  // After Finish: whether the copy took the base file's place, and what it filled there.
+  bool Changed() const { return replacement_.Committed(); }
+  const FillCounts& Fills() const { return filter_.Fills(); }
 
  private:
   void Piece(std::string_view bytes);
@@ -124,6 +157,10 @@ class BaseRepair {
   // Counts bytes, which stand from the mark on, and whether they are a DOS file's padding.
   void NoteAfterMark(std::string_view bytes);
   void ShowWhatFollowsTheMark() const;
+  // Unattended: whether the file under the temporary name is an earlier backup that the base
+  // file still holds whole.
+  bool IsEarlierBackupHeld(const text::TextFile& baseFile,
+                           const platform::EntryFacts& baseEntry) const;
   void WriteToCopy(const std::string& bytes);
   [[noreturn]] void Refuse(std::string_view why);
   // The base file changed since it was opened: one line, exit code 33.
@@ -139,6 +176,7 @@ class BaseRepair {
   bool active_ = false;
   bool told_ = false;            // the base file's state has been told already
   bool backupInTheWay_ = false;  // the temporary name was taken
+  RepairMode mode_ = RepairMode::Once;
   text::Text baseName_;
   text::Text temporaryName_;
   std::string temporaryHostName_;  // as the host is handed it (the base file's HostName)

@@ -89,8 +89,17 @@ CopyProof Judge(bool repair, const Cursor& base, const Cursor& copy) {
   return repair ? CopyProof::Repair : CopyProof::NotRepair;
 }
 
-// From the base's end-of-file mark on: the copy holds the base's bytes, as far as it goes.
-bool SameToTheCopysEnd(Cursor& base, Cursor& copy) {
+// From the base's end-of-file mark on: the copy holds the base's bytes, as far as it goes
+// (UpToAnywhere), or all of them and perhaps more (AllAndMore).
+bool SameFromTheMark(Cursor& base, Cursor& copy, CopyReach reach) {
+  if (reach == CopyReach::AllAndMore) {
+    for (int b = base.Peek(); b != kEnd; b = base.Peek()) {
+      if (copy.Peek() != b) return false;
+      base.Pass();
+      copy.Pass();
+    }
+    return true;
+  }
   for (int c = copy.Peek(); c != kEnd; c = copy.Peek()) {
     if (base.Peek() != c) return false;
     base.Pass();
@@ -100,17 +109,19 @@ bool SameToTheCopysEnd(Cursor& base, Cursor& copy) {
 }
 
 // One line of the base, from its start to its end (not passed): false where the copy holds
-// something else; true where the copy ends inside it, or where the line ended at the base's
-// end or at its end-of-file mark, the copy then judged to its end (atEnd is set).
-bool MatchLine(Cursor& base, Cursor& copy, bool& atEnd) {
+// something else; true where the copy ends inside it and may stop short, or where the line
+// ended at the base's end or at its end-of-file mark, the copy then judged by reach (atEnd is
+// set).
+bool MatchLine(Cursor& base, Cursor& copy, CopyReach reach, bool& atEnd) {
   // Comment lines go over as they are; every other line has its first empty quotes filled.
   bool mayFill = base.Peek() != ';';
+  const bool mayStopShort = reach == CopyReach::UpToAnywhere;
   for (;;) {
     const int b = base.Peek();
     const int c = copy.Peek();
     if (c == kEnd) {
       atEnd = true;
-      return true;
+      return mayStopShort || b == kEnd;
     }
     if (b == kEnd) {
       // The base's last line without a line end: the repair ends it with CR LF.
@@ -118,11 +129,11 @@ bool MatchLine(Cursor& base, Cursor& copy, bool& atEnd) {
       if (c != '\r') return false;
       copy.Pass();
       if (copy.Peek() == '\n') copy.Pass();
-      return copy.Peek() == kEnd;
+      return !mayStopShort || copy.Peek() == kEnd;
     }
     if (b == kCtrlZ) {
       atEnd = true;
-      return SameToTheCopysEnd(base, copy);
+      return SameFromTheMark(base, copy, reach);
     }
     if (IsLineEnd(b)) return true;
     if (mayFill && b == '"' && base.Peek(1) == '"') {
@@ -137,7 +148,7 @@ bool MatchLine(Cursor& base, Cursor& copy, bool& atEnd) {
       }
       if (filled == kEnd) {
         atEnd = true;
-        return true;
+        return mayStopShort;
       }
       if (filled != '"') return false;
       base.Pass();
@@ -152,15 +163,16 @@ bool MatchLine(Cursor& base, Cursor& copy, bool& atEnd) {
 
 }  // namespace
 
-CopyProof ProveRepairCopy(ByteSource& baseSource, ByteSource& copySource) {
+CopyProof ProveRepairCopy(ByteSource& baseSource, ByteSource& copySource, CopyReach reach) {
   Cursor base(baseSource);
   Cursor copy(copySource);
+  const bool mayStopShort = reach == CopyReach::UpToAnywhere;
   for (;;) {
-    if (copy.Peek() == kEnd) return Judge(true, base, copy);
-    // A base that has ended: the repair wrote no more.
-    if (base.Peek() == kEnd) return Judge(false, base, copy);
+    if (copy.Peek() == kEnd) return Judge(mayStopShort || base.Peek() == kEnd, base, copy);
+    // A base that has ended: the repair wrote no more, and what follows came after it.
+    if (base.Peek() == kEnd) return Judge(!mayStopShort, base, copy);
     bool atEnd = false;
-    if (!MatchLine(base, copy, atEnd)) return Judge(false, base, copy);
+    if (!MatchLine(base, copy, reach, atEnd)) return Judge(false, base, copy);
     if (atEnd) return Judge(true, base, copy);
     if (!PassLineEnd(base, copy)) return Judge(false, base, copy);
   }

@@ -26,6 +26,15 @@ enum class CopyProof {
   CopyReadFailed,  // nor copy
 };
 
+// How far the copy reaches in base.
+enum class CopyReach {
+  // A copy being written: it may stop anywhere short of base's end, and never goes past it.
+  UpToAnywhere,
+  // The base itself, repaired since and written to after: it holds the whole of base, and may go
+  // on after base's end (a last line of base without a line end ended first).
+  AllAndMore,
+};
+
 // Reads base and copy once, from their starts, in constant memory. The copy is a repair of
 // base when it holds base's lines in order, each as it stands or with its first empty quotes
 // (two adjacent double quotes) filled by a text of neither quotes nor line ends, a comment
@@ -33,8 +42,9 @@ enum class CopyProof {
 // the base gave it (a backup copied byte for byte); base's last line, where no line end ends
 // it, by CR LF or nothing. Where an end-of-file mark (Ctrl-Z) ends base's text, the text before
 // it on its line is the last line, repaired or not and without a line end, and the copy holds
-// every byte of base from the mark on as it is. The copy may stop anywhere short of the end,
-// as a copy being written does; it may not go on past it.
-CopyProof ProveRepairCopy(ByteSource& base, ByteSource& copy);
+// every byte of base from the mark on as it is. How far the copy may stop short of base's end,
+// or go on past it, is reach.
+CopyProof ProveRepairCopy(ByteSource& base, ByteSource& copy,
+                          CopyReach reach = CopyReach::UpToAnywhere);
 
 }  // namespace checker

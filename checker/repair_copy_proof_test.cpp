@@ -119,6 +119,56 @@ TEST(ProveRepairCopy, HoldsOnlyForWhatARepairOfTheBaseWrites) {
   }
 }
 
+// A backup of an earlier repair against the base as it stands now: the base holds every line
+// of the backup, repaired or not, and may hold more after them.
+TEST(ProveRepairCopy, AllAndMoreHoldsOnlyWhereTheWholeBaseIsThere) {
+  const std::string tail =
+      "\x1a"
+      "after\" \"\" 3\r\n\x1a";
+  const Case cases[] = {
+      {"the same bytes", Session + Empty, Session + Empty, CopyProof::Repair},
+      {"repaired", Session + Empty + Other, Session + Filled + Other, CopyProof::Repair},
+      {"repaired, and lines appended", Session + Empty, Session + Described + Session + Empty,
+       CopyProof::Repair},
+      {"an empty backup", "", Session, CopyProof::Repair},
+      {"both empty", "", "", CopyProof::Repair},
+      {"LF made CR LF, and a line more", "a\nb\n", "a\r\nb\r\nc\r\n", CopyProof::Repair},
+      {"a last line ended, and a line more", "a\r\nb \"\"", "a\r\nb \"N\"\r\nc\r\n",
+       CopyProof::Repair},
+      {"a last line without an end as it is", "a\r\nb \"\"", "a\r\nb \"\"", CopyProof::Repair},
+      {"the tail kept", Session + "t \"\"" + tail, Session + "t \"N\"" + tail, CopyProof::Repair},
+      {"the tail kept, bytes after it", Session + "t" + tail, Session + "t" + tail + "x\r\n",
+       CopyProof::Repair},
+      // Anything else.
+      {"a line removed", Session + Other + Empty, Session + Filled, CopyProof::NotRepair},
+      {"the last line removed", Session + Other, Session, CopyProof::NotRepair},
+      {"cut in the last line", Session + Other, Session + Other.substr(0, 9), CopyProof::NotRepair},
+      {"cut in the fill", Session + Empty, Session + Filled.substr(0, 14), CopyProof::NotRepair},
+      {"a description changed", Session + Other,
+       Session + "XYZ b.zip \"Changed\" 2 2:345/6 2:345/6\r\n", CopyProof::NotRepair},
+      {"a filled description changed", Session + Filled, Session + Described, CopyProof::NotRepair},
+      {"a size changed", Session + Other, Session + "XYZ b.zip \"Other\" 3 2:345/6 2:345/6\r\n",
+       CopyProof::NotRepair},
+      {"a line put before", Session, Other + Session, CopyProof::NotRepair},
+      {"a last line made longer", "a\r\nb", "a\r\nbc\r\n", CopyProof::NotRepair},
+      {"the tail cut", Session + "t" + tail, Session + "t" + tail.substr(0, 9),
+       CopyProof::NotRepair},
+      {"the tail changed", Session + "t" + tail,
+       Session + "t\x1a"
+                 "AFTER\" \"\" 3\r\n\x1a",
+       CopyProof::NotRepair},
+      {"the tail dropped", Session + "t" + tail, Session + "t\r\n", CopyProof::NotRepair},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(c.what) + ", read " + std::to_string(step) + " at a time");
+      Bytes backup(c.base, step);
+      Bytes base(c.copy, step);
+      EXPECT_EQ(ProveRepairCopy(backup, base, CopyReach::AllAndMore), c.proof);
+    }
+  }
+}
+
 TEST(ProveRepairCopy, AFailedReadProvesNothing) {
   const std::string base = Session + Empty;
   const std::string copy = Session + Filled;

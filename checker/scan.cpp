@@ -117,7 +117,8 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
         repair.Begin(baseFile, baseFile.Name(), run.settings.NullDescText,
                      run.directoryHeldAlone ? platform::DirectoryHold::Exclusive
                                             : platform::DirectoryHold::None,
-                     run.descriptions);
+                     run.descriptions,
+                     run.settings.Unattended ? RepairMode::Unattended : RepairMode::Once);
       }
 
       ShownCheck shown(run);
@@ -126,7 +127,11 @@ void CheckOpenBaseFile(text::TextFile& baseFile, CheckRun& run) {
       FileCheck check(baseFile.Name(), run.options, shown, start);
       CheckRestOfBaseFile(baseFile, check, run);
 
-      if (repair.Active()) repair.Finish();
+      if (repair.Active()) {
+        repair.Finish();
+        if (repair.Changed())
+          run.tally.AddRepair(repair.Fills().filled, repair.Fills().fromArchives);
+      }
     } catch (const std::bad_alloc&) {
       // Memory that cannot be had is reported as the run-time error it is, before what is
       // said about the base file.

@@ -27,6 +27,10 @@ struct RunSettings {
   bool CheckAll = false;     // /A
   bool QuietNoCrc = false;   // /C
   bool FixNullDesc = false;  // /F
+  // --unattended, with /F: a base in which the repair changes no line is left as it is, and a
+  // backup that the base still holds whole is replaced (checker::RepairMode::Unattended); the
+  // run ends with a line on what it filled.
+  bool Unattended = false;
   // --quiet: no screen clear, banner or progress; a base file is shown only when it has
   // faults or leftovers, and the run ends with one line on its faults.
   bool Quiet = false;

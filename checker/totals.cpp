@@ -69,6 +69,25 @@ void RunTally::Add(const FileCounts& counts) {
   faults += counts.errors;
 }
 
+void RunTally::AddRepair(std::int64_t filled, std::int64_t fromArchives) {
+  if (filled > 0) ++basesChanged;
+  descriptionsFilled += filled;
+  filledFromArchives += fromArchives;
+}
+
+std::string RepairClosingLine(const RunTally& tally, bool withArchives) {
+  if (tally.descriptionsFilled == 0) return "No empty description filled";
+  std::string line = std::to_string(tally.descriptionsFilled);
+  line.append(tally.descriptionsFilled == 1 ? " empty description filled in "
+                                            : " empty descriptions filled in ");
+  line.append(std::to_string(tally.basesChanged));
+  line.append(tally.basesChanged == 1 ? " base file" : " base files");
+  if (withArchives) {
+    line.append(", ").append(std::to_string(tally.filledFromArchives)).append(" from the archives");
+  }
+  return line;
+}
+
 std::string QuietClosingLine(const RunTally& tally) {
   std::string line = std::to_string(tally.faults);
   line.append(tally.faults == 1 ? " fault in " : " faults in ");

@@ -28,14 +28,26 @@ struct RunTally {
   std::int32_t bases = 0;  // base files checked to their end
   std::int32_t basesWithFaults = 0;
   std::int64_t faults = 0;
+  // What the repair filled in the base files whose repaired copy took their place.
+  std::int64_t descriptionsFilled = 0;
+  std::int64_t filledFromArchives = 0;
+  std::int32_t basesChanged = 0;  // those of them with a description filled
 
   // Counts one base file checked to its end with counts.
   void Add(const FileCounts& counts);
+  // Counts one base file replaced by its repair, which filled filled empty descriptions,
+  // fromArchives of them from the archives.
+  void AddRepair(std::int64_t filled, std::int64_t fromArchives);
 };
 
 // The closing line of a quiet run that found faults:
 // "<faults> faults in <n> of <bases> base files; see vettrix.log", each noun singular for 1.
 std::string QuietClosingLine(const RunTally& tally);
+
+// The closing line of an unattended repair: "<n> empty descriptions filled in <b> base files",
+// then, with withArchives (--describe), ", <k> from the archives", each noun singular for 1;
+// "No empty description filled" where none was.
+std::string RepairClosingLine(const RunTally& tally, bool withArchives);
 
 // Shows the totals line of counts at column 1 of the cursor's row, without ending the line.
 // On the main thread only. It is the console's progress display: on a terminal

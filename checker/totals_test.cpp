@@ -134,5 +134,32 @@ TEST(QuietClosingLine, CountsTheFaultsAndTheBaseFilesThatHoldThem) {
   }
 }
 
+TEST(RepairClosingLine, CountsTheFillsAndTheBasesTheyChangedSingularForOne) {
+  struct Repaired {
+    std::int64_t filled;
+    std::int64_t fromArchives;
+  };
+  const struct {
+    std::vector<Repaired> bases;
+    bool withArchives;
+    std::string expected;
+  } cases[] = {
+      {{}, false, "No empty description filled"},
+      {{{0, 0}, {0, 0}}, true, "No empty description filled"},
+      {{{1, 0}}, false, "1 empty description filled in 1 base file"},
+      {{{1, 1}}, true, "1 empty description filled in 1 base file, 1 from the archives"},
+      {{{10, 9}, {0, 0}, {2, 0}},
+       true,
+       "12 empty descriptions filled in 2 base files, 9 from the archives"},
+      {{{3, 0}}, true, "3 empty descriptions filled in 1 base file, 0 from the archives"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    RunTally tally;
+    for (const Repaired& base : c.bases) tally.AddRepair(base.filled, base.fromArchives);
+    EXPECT_EQ(RepairClosingLine(tally, c.withArchives), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace checker

@@ -1,6 +1,7 @@
 #include "checker/usage.h"
 
 #include "checker/describe_option.h"
+#include "checker/idle_options.h"
 #include "platform/console.h"
 #include "text/build_tools.h"
 
@@ -37,6 +38,7 @@ constexpr text::LongOption KnownLongOptions[] = {
     {"--files", "check the recorded files in their file areas"},
     {AreasOptionName, "the FidoNet configuration (default: $FIDOCONFIG)", "FILE", IsFileName,
      "a file's name"},
+    UnattendedOption,
 #if KV_READS_ARCHIVES
     DescribeOption,
 #endif

@@ -17,6 +17,7 @@
 #include "checker/command_line.h"
 #include "checker/describe_option.h"
 #include "checker/files_read_by_run.h"
+#include "checker/idle_options.h"
 #include "checker/info_screen.h"
 #include "checker/options.h"
 #include "checker/scan.h"
@@ -100,6 +101,11 @@ int RunVettrix(int argc, char** argv) {
     platform::console::WriteLine(*refused);
     return text::RefusedCommandLine;
   }
+  if (const std::optional<std::string> refused =
+          IdleOptionRefusal(commandLine.longOptions, arguments.SwitchPresent("/F"))) {
+    platform::console::WriteLine(*refused);
+    return text::RefusedCommandLine;
+  }
 #if KV_READS_ARCHIVES
   // Loaded only for a run that reads archives, and before anything is shown or read, so that
   // a library that cannot be had refuses the run as a fault of its command line does.
@@ -117,6 +123,7 @@ int RunVettrix(int argc, char** argv) {
   settings.StartDate = calendar::RecordStartDate();
   settings.Quiet = text::HasLongOption(commandLine.longOptions, "--quiet");
   settings.Wait = text::LockWaitOf(commandLine.longOptions);
+  settings.Unattended = text::HasLongOption(commandLine.longOptions, UnattendedOption.name);
 
   if (settings.Quiet) platform::console::KeepWindow();
   platform::console::ClearWindow();
@@ -173,9 +180,17 @@ int RunVettrix(int argc, char** argv) {
   const bool anyBaseChecked = CheckSelectedBases(run);
   if (areaCheck && settings.CheckAll) SweepAreas(*areaCheck, log);
   log.Close();
-  if (settings.Quiet && run.tally.faults > 0) {
+  const bool faultsLineShown = settings.Quiet && run.tally.faults > 0;
+  if (faultsLineShown) {
     platform::console::WriteLine();
     platform::console::WriteLine(QuietClosingLine(run.tally));
+  }
+  // What an unattended repair changed, for the mail of the night that changed something; a
+  // quiet night that changed nothing stays silent.
+  if (settings.Unattended && anyBaseChecked &&
+      (!settings.Quiet || run.tally.descriptionsFilled > 0)) {
+    if (!faultsLineShown) platform::console::WriteLine();
+    platform::console::WriteLine(RepairClosingLine(run.tally, describe));
   }
   if (!strict) return 0;
   if (!anyBaseChecked) {

@@ -25,6 +25,10 @@ class TextReader;
 // component, ".vettrix-XXXXXX" after it.
 inline constexpr std::size_t CopyNameGrowth = 16;
 
+// What the backup name holds when the backup is made: nothing, or an earlier backup that the
+// caller has proven the file still holds, and which the new backup may replace.
+enum class EarlierBackup { Kept, Replaced };
+
 // Whether the run holds the exclusive lock of the file's directory, so that no other run of
 // ours adds or removes names there meanwhile.
 enum class DirectoryHold { Exclusive, None };
@@ -57,7 +61,12 @@ class FileReplacement {
   // plain rename once backupName is found free, which only a run that holds the directory
   // may do (otherwise 5, and NeedsDirectoryHeld() tells why). Flushes the directory. 33 when
   // the file's name no longer names the file that was opened.
-  DosError MakeBackup(std::string_view backupName, DirectoryHold hold);
+  // With EarlierBackup::Replaced, where backupName is taken, the backup is made so under a
+  // hidden name of its own beside the file (".<name>.vettrix-backup-XXXXXX") instead, and
+  // Commit renames it over the entry backupName found, just before the copy takes the file's
+  // place: the earlier backup's name never holds less than a whole file either.
+  DosError MakeBackup(std::string_view backupName, DirectoryHold hold,
+                      EarlierBackup earlier = EarlierBackup::Kept);
   bool NeedsDirectoryHeld() const { return needsDirectoryHeld_; }
   // Where MakeBackup gave 5 because this host cannot replace the file safely there at all (on
   // Windows a file system without links, which leaves records appended while the copy takes
@@ -68,9 +77,10 @@ class FileReplacement {
   DosError Write(std::string_view bytes);
 
   // Writes the copy out and flushes it to the disk, checks that the file's name still names
-  // the file that was opened, with the size it had then, and renames the copy over that very
-  // entry; flushes the directory. Gives 0; 33 when the file changed (the replacement is then
-  // still to be abandoned); a DOS number for a failed write or rename, or for a directory
+  // the file that was opened, with the size it had then, puts a backup made to replace an
+  // earlier one in that one's place (and flushes the directory), and renames the copy over the
+  // file's very entry; flushes the directory. Gives 0; 33 when the file changed (the replacement is
+  // then still to be abandoned); a DOS number for a failed write or rename, or for a directory
   // flush after the rename (the file is then replaced all the same: Committed() tells).
   // The copy stays open, in the file's place, until CloseReplaced.
   DosError Commit();
@@ -116,6 +126,7 @@ class FileReplacement {
   std::string directory_;
   std::string copyPath_;
   std::string backupPath_;
+  std::string replacedBackupPath_;  // the earlier backup that backupPath_ is to replace
   std::uint64_t backupInode_ = 0;
   bool backupIsCopy_ = false;
   bool needsDirectoryHeld_ = false;
@@ -130,12 +141,17 @@ class FileReplacement {
 // costs nothing. Gives a DOS error number; 5 when name is anything else.
 DosError RemoveSecondName(const TextReader& file, std::string_view name);
 
-// The copies that replacements cut short (by a kill, a power failure) have left in one
-// directory, found by one search when made.
+// What a replacement cut short leaves under a name of its own: its copy, or a backup made to
+// replace an earlier one (EarlierBackup::Replaced) that never took that one's place.
+enum class LeftoverKind { Copy, Backup };
+
+// The copies (or backups, by kind) that replacements cut short (by a kill, a power failure)
+// have left in one directory, found by one search when made.
 class ReplacementLeftovers {
  public:
   // directoryPart: a DOS directory part such as "C:\BASES\" (empty for the current one).
-  explicit ReplacementLeftovers(std::string_view directoryPart);
+  explicit ReplacementLeftovers(std::string_view directoryPart,
+                                LeftoverKind kind = LeftoverKind::Copy);
   // The names, as on disk, of the copies left beside the file that file has open.
   std::vector<std::string> CopiesBeside(const TextReader& file) const;
   // The names, as on disk, of the copies whose file no longer stands in the directory (it was
@@ -144,6 +160,7 @@ class ReplacementLeftovers {
 
  private:
   std::string directory_;
+  std::string_view mark_;
   std::vector<std::string> names_;
 };
 

@@ -56,6 +56,10 @@ bool SameEntryName(std::string_view a, std::string_view b);
 // random characters: hidden, and matching no base mask.
 constexpr std::string_view kCopyMark = ".vettrix-";
 constexpr std::size_t kCopyRandomPart = 6;
+// A backup made to replace an earlier one is named ".<entry>" (the entry of the file backed up)
+// followed by kBackupMark and kCopyRandomPart random characters until it takes that one's
+// place: hidden, matching no base mask, and not of a copy's pattern.
+constexpr std::string_view kBackupMark = ".vettrix-backup-";
 
 // Keep the listing cache right across this layer's own changes: BeforeEntryChange drops a
 // listing that is already out of date, the other two record the change and the directory's

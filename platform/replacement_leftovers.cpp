@@ -14,14 +14,15 @@
 
 namespace platform {
 
+using detail::kBackupMark;
 using detail::kCopyMark;
 using detail::kCopyRandomPart;
 
-ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart)
-    : directory_(directoryPart) {
+ReplacementLeftovers::ReplacementLeftovers(std::string_view directoryPart, LeftoverKind kind)
+    : directory_(directoryPart), mark_(kind == LeftoverKind::Copy ? kCopyMark : kBackupMark) {
   DirectorySearch search;
   std::string pattern(directoryPart);
-  pattern.append(".*").append(kCopyMark).append(kCopyRandomPart, '?');
+  pattern.append(".*").append(mark_).append(kCopyRandomPart, '?');
   for (int found = search.FindFirst(pattern, AttrHidden); found == DosOk;
        found = search.FindNext()) {
     names_.push_back(search.Entry().name);
@@ -32,8 +33,8 @@ std::vector<std::string> ReplacementLeftovers::CopiesBeside(const TextReader& fi
   std::vector<std::string> copies;
   const std::string_view entry = detail::EntryName(file.path_);
   for (const std::string& name : names_) {
-    // ".<entry>.vettrix-XXXXXX", the entry as the host names it.
-    if (name.size() == 1 + entry.size() + kCopyMark.size() + kCopyRandomPart &&
+    // ".<entry>.vettrix-XXXXXX" (or ".vettrix-backup-XXXXXX"), the entry as the host names it.
+    if (name.size() == 1 + entry.size() + mark_.size() + kCopyRandomPart &&
         detail::SameEntryName(std::string_view(name).substr(1, entry.size()), entry)) {
       copies.push_back(name);
     }
@@ -46,7 +47,7 @@ std::vector<std::string> ReplacementLeftovers::CopiesOfNoFile() const {
   for (const std::string& name : names_) {
     // Its file is the entry of the name between the dot and the mark.
     const std::string_view entry =
-        std::string_view(name).substr(1, name.size() - 1 - kCopyMark.size() - kCopyRandomPart);
+        std::string_view(name).substr(1, name.size() - 1 - mark_.size() - kCopyRandomPart);
     const detail::Resolution file = detail::Resolve(directory_ + std::string(entry));
     if (!file.exists || !detail::SameEntryName(detail::EntryName(file.path), entry)) {
       copies.push_back(name);

@@ -47,7 +47,9 @@ enum class ReplaceStep {
   BackupFlushed,  // ... and is on the disk
   CopyWritten,    // the copy is whole and on the disk, the file not yet replaced
   Checked,        // the file's name was found unchanged, the copy not yet in its place
-  Replaced,       // the copy holds the file's name, the directory not yet flushed
+  // An earlier backup was replaced: the backup holds its name, the directory not yet flushed.
+  BackupReplaced,
+  Replaced,  // the copy holds the file's name, the directory not yet flushed
 };
 using ReplaceStepHook = void (*)(ReplaceStep step, const std::string& hostPath);
 void SetReplaceStepHook(ReplaceStepHook hook);

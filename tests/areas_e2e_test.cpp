@@ -227,7 +227,8 @@ TEST_F(AreasTest, AConfigurationThatCannotBeReadEndsTheRunBeforeAnyCheck) {
 TEST_F(AreasTest, WithoutFilesTheConfigurationIsNeverRead) {
   WriteFile(dir / "bases/04_2026.kvb", Crlf({Session, FileLine("NOPE", "a.zip", 5, 0x55)}));
   const RunResult plain = Vettrix({"/A"});
-  const RunResult broken = Vettrix({"/A", "--areas=fido/none"}, {"FIDOCONFIG=fido/none"});
+  // (--areas alone is refused: it would do nothing.)
+  const RunResult broken = Vettrix({"/A"}, {"FIDOCONFIG=fido/none"});
   EXPECT_EQ(broken.exitCode, 0);
   EXPECT_EQ(broken.output, plain.output);
   EXPECT_FALSE(e2e::Exists(dir / "vettrix.log"));

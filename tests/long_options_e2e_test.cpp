@@ -84,7 +84,8 @@ const std::string VettrixHelp =
     "        --quiet          - show only bases with faults or leftovers, and errors\n"
     "        --wait[=SECONDS] - wait for another run to free the base directory\n"
     "        --files          - check the recorded files in their file areas\n"
-    "        --areas[=FILE]   - the FidoNet configuration (default: $FIDOCONFIG)\n";
+    "        --areas[=FILE]   - the FidoNet configuration (default: $FIDOCONFIG)\n"
+    "        --unattended     - with /F: leave unchanged bases, replace held .kvx\n";
 // The build that reads archives (not Windows') lists --describe as well.
 const std::string VettrixHelpWithArchives =
     VettrixHelp +

@@ -1,7 +1,8 @@
 // vettrix with the steps of a repair's replace open to the end-to-end tests. The variable
 // KV_STOP_AT=<step>:<what>[,<step>:<what>...] makes something happen at a step, as it might in
 // real life:
-//   step: backup-made, backup-flushed, copy-written, checked, replaced
+//   step: backup-made, backup-flushed, copy-written, checked, backup-replaced (an earlier
+//         backup replaced, --unattended), replaced
 //   what: KILL, INT, TERM, HUP, QUIT (the signal comes at that moment), APPEND (another program
 //         appends a record to what the base file's name names then), APPEND-EMPTY (the same,
 //         a record with an empty description), APPEND-MARK (the same, with a Ctrl-Z in it
@@ -53,6 +54,8 @@ std::string_view StepName(platform::ReplaceStep step) {
       return "copy-written";
     case platform::ReplaceStep::Checked:
       return "checked";
+    case platform::ReplaceStep::BackupReplaced:
+      return "backup-replaced";
     case platform::ReplaceStep::Replaced:
       return "replaced";
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <random>
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -21,8 +22,10 @@
 namespace platform {
 namespace {
 
+using detail::kBackupMark;
 using detail::kCopyMark;
 using detail::kCopyRandomPart;
+constexpr int kBackupNameTries = 100;
 
 ReplaceStepHook stepHook = nullptr;
 RefusedCalls refusedCalls;  // see RefuseCallsForTests
@@ -85,6 +88,18 @@ int CreateCopyFile(const std::string& hostPath, std::string& path) {
   return fd;
 }
 
+// A new name for a backup that is to replace an earlier one, beside hostPath: the directory,
+// ".", the entry, kBackupMark and random characters.
+std::string TemporaryBackupPath(const std::string& hostPath, std::random_device& random) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string directory = detail::ParentDirectory(hostPath);
+  std::string path = directory == "/" ? "/" : directory + "/";
+  path.append(".").append(detail::EntryName(hostPath)).append(kBackupMark);
+  for (std::size_t i = 0; i < kCopyRandomPart; ++i) path.push_back(kLetters[random() % 62]);
+  return path;
+}
+
 void RemoveEntry(const std::string& path) {
   detail::BeforeEntryChange(path);
   if (::unlink(path.c_str()) == 0) detail::EntryRemoved(path);
@@ -140,12 +155,30 @@ DosError FileReplacement::TakeOwnerAndMode() {
   return GiveOwnerAndMode(copy_.fd_, originalOwner_, originalGroup_, originalMode_);
 }
 
-DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold hold,
+                                     EarlierBackup earlier) {
   needsDirectoryHeld_ = false;
   detail::Resolution target = detail::Resolve(backupName);
-  if (target.exists) return DosAccessDenied;  // taken in some letter case: never replaced
-  detail::BeforeEntryChange(target.path);
-  if (LinkFile(originalPath_, target.path) == 0) {
+  std::random_device random;
+  if (target.exists) {
+    // Taken in some letter case: never replaced, unless the caller has proven that nothing is
+    // lost by it; even then only by Commit, under the name that the earlier backup has now.
+    if (earlier != EarlierBackup::Replaced) return DosAccessDenied;
+    replacedBackupPath_ = target.path;
+    target.path = TemporaryBackupPath(originalPath_, random);
+  }
+  int linked = -1;
+  for (int attempt = 1;; ++attempt) {
+    detail::BeforeEntryChange(target.path);
+    linked = LinkFile(originalPath_, target.path);
+    // A name of the pattern taken already: another one (errno is the link's when it ends).
+    if (linked == 0 || errno != EEXIST || replacedBackupPath_.empty() ||
+        attempt == kBackupNameTries) {
+      break;
+    }
+    target.path = TemporaryBackupPath(originalPath_, random);
+  }
+  if (linked == 0) {
     detail::EntryAdded(target.path);
     backupPath_ = target.path;
   } else if (RefusedByTheFileSystem(errno)) {
@@ -242,6 +275,20 @@ DosError FileReplacement::Commit() {
                      status.st_mtim.tv_nsec};
   if (!(now == original_)) return DosLockViolation;
   Reached(ReplaceStep::Checked, originalPath_);
+
+  // The backup first: once the file's name holds the copy, the backup holds the file as it
+  // was, under its own name and on the disk.
+  if (!replacedBackupPath_.empty()) {
+    detail::BeforeEntryChange(replacedBackupPath_);
+    if (::rename(backupPath_.c_str(), replacedBackupPath_.c_str()) != 0) {
+      return detail::DosErrorOf(errno, FileOperation::Rename, replacedBackupPath_);
+    }
+    detail::EntryRemoved(backupPath_);
+    backupPath_ = replacedBackupPath_;
+    replacedBackupPath_.clear();
+    Reached(ReplaceStep::BackupReplaced, originalPath_);
+    if (DosError result = FlushDirectory(directory_); result != DosOk) return result;
+  }
 
   detail::BeforeEntryChange(originalPath_);
   if (::rename(copyPath_.c_str(), originalPath_.c_str()) != 0) {

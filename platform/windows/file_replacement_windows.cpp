@@ -30,6 +30,7 @@
 namespace platform {
 namespace {
 
+using detail::kBackupMark;
 using detail::kCopyMark;
 using detail::kCopyRandomPart;
 constexpr std::string_view kRemovedMark = ".vettrix-removed-";
@@ -115,6 +116,21 @@ bool RemoveNameNow(const std::string& path) {
   MoveFileExA(aside.c_str(), path.c_str(), 0);  // the name as it was
   SetLastError(error);
   return false;
+}
+
+// A new name for a backup that is to replace an earlier one, beside hostPath: the directory,
+// ".", the entry, kBackupMark and random characters.
+std::string TemporaryBackupPath(const std::string& hostPath, std::random_device& random) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string path = detail::ParentDirectory(hostPath);
+  if (path == ".") {
+    path.clear();
+  } else if (path.back() != '\\' && path.back() != '/' && path.back() != ':') {
+    path.push_back('\\');
+  }
+  path.append(".").append(detail::EntryName(hostPath)).append(kBackupMark);
+  for (std::size_t i = 0; i < kCopyRandomPart; ++i) path.push_back(kLetters[random() % 36]);
+  return path;
 }
 
 bool LinksRefused(DWORD error) {
@@ -276,12 +292,34 @@ DosError FileReplacement::TakeOwnerAndMode() {
   return TakeAccessRules(windows::HandleOf(originalFd_), windows::HandleOf(copy_.fd_));
 }
 
-DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold) {
+DosError FileReplacement::MakeBackup(std::string_view backupName, DirectoryHold,
+                                     EarlierBackup earlier) {
   needsDirectoryHeld_ = false;
   refusedWhy_.clear();
-  const detail::Resolution target = detail::Resolve(backupName);
-  if (target.exists) return DosAccessDenied;  // taken: never replaced
-  if (linksRefused || !CreateHardLinkA(target.path.c_str(), originalPath_.c_str(), nullptr)) {
+  detail::Resolution target = detail::Resolve(backupName);
+  std::random_device random;
+  if (target.exists) {
+    // Taken: never replaced, unless the caller has proven that nothing is lost by it; even
+    // then only by Commit, under the name that the earlier backup has now.
+    if (earlier != EarlierBackup::Replaced) return DosAccessDenied;
+    replacedBackupPath_ = target.path;
+    target.path = TemporaryBackupPath(originalPath_, random);
+  }
+  bool linked = false;
+  for (int attempt = 1; !linksRefused; ++attempt) {
+    linked = CreateHardLinkA(target.path.c_str(), originalPath_.c_str(), nullptr) != 0;
+    // A name of the pattern taken already: another one (the last error is the link's when it
+    // ends).
+    const DWORD failure = linked ? ERROR_SUCCESS : GetLastError();
+    if (linked || replacedBackupPath_.empty() ||
+        (failure != ERROR_ALREADY_EXISTS && failure != ERROR_FILE_EXISTS) ||
+        attempt == kCopyNameTries) {
+      SetLastError(failure);
+      break;
+    }
+    target.path = TemporaryBackupPath(originalPath_, random);
+  }
+  if (!linked) {
     const DWORD error = linksRefused ? ERROR_NOT_SUPPORTED : GetLastError();
     if (LinksRefused(error)) {
       // A backup by copy would leave what is appended at the moment of the rename nowhere.
@@ -322,6 +360,17 @@ DosError FileReplacement::Commit() {
     return DosLockViolation;
   }
   Reached(ReplaceStep::Checked, originalPath_);
+  // The backup first: once the base's name holds the copy, the backup holds the base as it
+  // was, under its own name.
+  if (!replacedBackupPath_.empty()) {
+    if (!MoveFileExA(backupPath_.c_str(), replacedBackupPath_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return windows::DosErrorOf(GetLastError(), FileOperation::Rename, replacedBackupPath_);
+    }
+    backupPath_ = replacedBackupPath_;
+    replacedBackupPath_.clear();
+    Reached(ReplaceStep::BackupReplaced, originalPath_);
+  }
   // The copy is hidden while it is one; in the base's place it has the base's attributes.
   // Windows replaces no read-only file, so that attribute comes back after the rename.
   const DWORD attributes = originalMode_ & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
