@@ -5,6 +5,7 @@
 #   make demo       run vettrix /A on a scratch copy of examples/
 #   make bench      the benchmarks
 #   make install    install the programs, manual pages and examples (PREFIX, DESTDIR)
+#   make uninstall  remove what the last make install put (the same PREFIX and DESTDIR)
 #   make package    build a Debian package, hardened, into build-package/ and check it with
 #                   lintian (MAINTAINER='Name <address>')
 #   make fuzz       build the fuzz targets with clang (FUZZ_SECONDS per target)
@@ -35,8 +36,8 @@ MAINTAINER ?=
 export MAINTAINER
 LINTIAN ?= lintian
 
-.PHONY: all configure test tests demo bench install package fuzz clean windows test-windows \
-  package-windows
+.PHONY: all configure test tests demo bench install uninstall package fuzz clean windows \
+  test-windows package-windows
 
 # What a sysop builds: the programs and the manual pages. A build directory that make made
 # first is configured without the tests, so that it needs no GoogleTest; one that make test
@@ -71,8 +72,13 @@ bench:
 	-bash bench/checker_bench.sh build-bench/checker/vettrix
 	-bash bench/renamer_bench.sh build-bench/renamer/msh
 
+# The build keeps the record of what its install put (cmake/install.sh), which make uninstall
+# reads.
 install: all
-	cmake --install $(BUILD)
+	sh cmake/install.sh $(BUILD)
+
+uninstall:
+	sh cmake/uninstall.sh $(BUILD) $(PREFIX)
 
 # The package's programs are built apart from the others, with Debian's hardening flags
 # (dpkg-buildflags) beside the project's own optimisation, and without the compiler's

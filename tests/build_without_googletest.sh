@@ -34,7 +34,8 @@ find . -type f | sort > "$work/installed"
   echo ./usr/share/doc/kavoria-tools/changelog.gz
   echo ./usr/share/doc/kavoria-tools/copyright
   echo ./usr/share/doc/kavoria-tools/GUIDE.md
-  (cd "$source/examples" && find . -type f | sed 's#^\./#./usr/share/doc/kavoria-tools/examples/#')
+  # The example units are installed made from their templates (name.service.in).
+  (cd "$source/examples" && find . -type f | sed 's#^\./#./usr/share/doc/kavoria-tools/examples/#; s#\.in$##')
   echo ./usr/share/man/man1/msh.1.gz
   echo ./usr/share/man/man1/vettrix.1.gz
 } | sort > "$work/expected"
