@@ -323,8 +323,10 @@ int EndOfAKeyWaitThatCtrlCBreaksOff() {
   return RecordedSignal() == 2 ? 0 : 6;
 }
 
-TEST_F(WindowsHostTest, CtrlCAtTheKeyWaitIsRecordedAndEndsTheWaitWith130) {
-  // Its own process: the signal it records would end every run of the tests after it.
+TEST(WindowsHost, CtrlCAtTheKeyWaitIsRecordedAndEndsTheWaitWith130) {
+  // Its own process: the signal it records would end every run of the tests after it. No
+  // fixture, whose directory that process, ended by exit, would leave behind for a later
+  // process of the same number to find in its way.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(EndOfAKeyWaitThatCtrlCBreaksOff()), ::testing::ExitedWithCode(0), "")
       << "1: a signal recorded before, 2: no console, 3: no pipe for the keys, "
