@@ -110,6 +110,9 @@ TEST_F(AreasByFileTest, TwoTagsOnOneDirectoryOrALinkedAreaReportEachFileOnceAndT
 // Directories and a file that the checking user may not read, as the system refuses them:
 // CI runs as root, who may read anything, so there the check runs as the user nobody.
 TEST_F(AreasByFileTest, WhatTheSystemWillNotShowIsAccessDeniedNeverNotFound) {
+  if (e2e::UnderEmulator()) {
+    GTEST_SKIP() << "the program is started as another user by a command line of the test's";
+  }
   SKIP_ON_WINDOWS("POSIX permissions are what refuses the directories");
   const bool asNobody = geteuid() == 0;
   if (asNobody && std::system("command -v setpriv >/dev/null 2>&1") != 0) {

@@ -136,6 +136,9 @@ TEST(DescribeBounds, AnArchiveWhoseHeaderClaimsTooLargeADirectoryIsRefusedAndLef
 
 TEST(DescribeBounds, AnArchiveOfAHundredThousandMembersIsStillRead) {
   SKIP_WITHOUT_ARCHIVERS();
+  if (e2e::UnderEmulator()) {
+    GTEST_SKIP() << "the emulator takes many times the processor time of the second it is given";
+  }
   // Its FILE_ID.DIZ last, after 100,000 empty members.
   const DescribeRun d(
       "python3 -c '\n"

@@ -173,7 +173,10 @@ Parts Joined(Parts parts, const Parts& more) {
 void ExpectConstantMemory(const e2e::RunResult& run) {
   // A sanitizer's own memory would count in the peak.
 #if !defined(KV_SANITIZED)
-  EXPECT_LT(run.maxResidentKiB, 16 * 1024) << "peak memory in KiB";
+  // So would the emulator's.
+  if (!e2e::UnderEmulator()) {
+    EXPECT_LT(run.maxResidentKiB, 16 * 1024) << "peak memory in KiB";
+  }
 #else
   (void)run;
 #endif
