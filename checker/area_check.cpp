@@ -44,17 +44,29 @@ std::string RecordedName(const text::FieldSplit& asWritten) {
   return std::string(areas::NameAsRecorded(asWritten.Fields(1).View()));
 }
 
+// A CRC-32 as a TIC and a base write it: eight upper-case hexadecimal digits.
+std::string CrcText(std::uint32_t crc) {
+  constexpr std::string_view Digits = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (std::size_t place = 8; place-- > 0; crc >>= 4) text[place] = Digits[crc & 0xF];
+  return text;
+}
+
 }  // namespace
 
 Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& outcome,
-                       const RecordContext& context) {
+                       const RecordContext& context, AreaFindingTexts& texts) {
   Findings found;
   switch (outcome.area) {
     case AreaFileOutcome::Area::NotConfigured:
       if (outcome.firstInBase) found.Add("Area not configured", 0);
       return found;
     case AreaFileOutcome::Area::DirectoryMissing:
-      if (outcome.firstInBase) found.Add("Area directory not found", 0);
+      if (outcome.firstInBase) {
+        texts.directoryMissing = "Area directory not found: ";
+        platform::AppendShown(texts.directoryMissing, outcome.directory);
+        found.Add(texts.directoryMissing.c_str(), 0);
+      }
       return found;
     case AreaFileOutcome::Area::DirectoryRefused:
       if (outcome.firstInBase) found.Add(outcome.refusedMessage, 0);
@@ -66,7 +78,11 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
   }
   switch (outcome.file) {
     case areas::FoundFile::What::Missing:
-      found.Add("File not found in area", 1);
+      texts.missing = "File not found in area ";
+      platform::AppendShown(texts.missing, outcome.tag);
+      texts.missing.append(", in ");
+      platform::AppendShown(texts.missing, outcome.directory);
+      found.Add(texts.missing.c_str(), 1);
       return found;
     case areas::FoundFile::What::NotRegular:
     case areas::FoundFile::What::Refused:
@@ -89,7 +105,9 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
   std::int32_t size = 0;
   if (text::TextToLong(split.Fields(3).View(), size) && size >= 0 &&
       static_cast<std::uint64_t>(size) != outcome.facts.size) {
-    found.Add("File size differs", 3);
+    texts.size = "File size differs, ";
+    texts.size.append(std::to_string(outcome.facts.size)).append(" on disk");
+    found.Add(texts.size.c_str(), 3);
   }
   // Before writer version 5 a base holds no CRC.
   const text::FieldText crc = split.Fields(6);
@@ -98,7 +116,9 @@ Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& out
     hex.append(crc.View());
     std::int32_t value = 0;
     if (text::TextToLong(hex, value) && static_cast<std::uint32_t>(value) != outcome.facts.crc) {
-      found.Add("File CRC differs", 6);
+      texts.crc = "File CRC differs, ";
+      texts.crc.append(CrcText(outcome.facts.crc)).append(" on disk");
+      found.Add(texts.crc.c_str(), 6);
     }
   }
   return found;
@@ -167,7 +187,7 @@ AreaCheckRun::Sweep AreaCheckRun::SweepEntries() const {
     const areas::Area& area = areas_.At(index);
     const areas::AreaListing listing = areas::ListAreaFiles(area);
     if (listing.error != platform::DosOk) {
-      sweep.entries.push_back(UnreadableDirectoryEntry(area.Directory(), listing.error));
+      sweep.entries.push_back(UnreadableDirectoryEntry(area.Defined().path, listing.error));
       continue;
     }
     for (const areas::FoundFile& file : listing.files) {
@@ -228,12 +248,14 @@ Findings BaseAreaCheck::CheckLine(const text::Text& line, const text::FieldSplit
   if (area == nullptr) {
     outcome.area = AreaFileOutcome::Area::NotConfigured;
     outcome.firstInBase = tagsReported_.insert(Upper(split.Fields(0).View())).second;
-    return CheckAreaFile(split, outcome, context);
+    return CheckAreaFile(split, outcome, context, texts_);
   }
+  outcome.tag = area->Defined().tag;
+  outcome.directory = area->Defined().path;
   switch (area->Kind()) {
     case areas::AreaKind::Passthrough:
       outcome.area = AreaFileOutcome::Area::Passthrough;
-      return CheckAreaFile(split, outcome, context);
+      return CheckAreaFile(split, outcome, context, texts_);
     case areas::AreaKind::DirectoryMissing:
     case areas::AreaKind::DirectoryRefused:
       run_.Note(*area, nullptr);
@@ -245,7 +267,7 @@ Findings BaseAreaCheck::CheckLine(const text::Text& line, const text::FieldSplit
       }
       outcome.firstInBase = !directoriesReported_[area->Index()];
       directoriesReported_[area->Index()] = true;
-      return CheckAreaFile(split, outcome, context);
+      return CheckAreaFile(split, outcome, context, texts_);
     case areas::AreaKind::Files:
       break;
   }
@@ -257,7 +279,7 @@ Findings BaseAreaCheck::CheckLine(const text::Text& line, const text::FieldSplit
   if (file.what == areas::FoundFile::What::Regular) {
     outcome.facts = run_.Hashing().Facts(file, whileWaiting, waitContext);
   }
-  return CheckAreaFile(split, outcome, context);
+  return CheckAreaFile(split, outcome, context, texts_);
 }
 
 }  // namespace checker

@@ -38,18 +38,33 @@ struct AreaFileOutcome {
   bool firstInBase = false;
   // For DirectoryRefused: its fault, naming the directory (RefusedDirectoryMessage).
   const char* refusedMessage = nullptr;
+  // For DirectoryMissing and Files: the area's tag and directory as the configuration gives
+  // them, for the entries that say where the file was looked for.
+  std::string_view tag;
+  std::string_view directory;
   areas::FoundFile::What file = areas::FoundFile::What::Missing;
   areas::FileFacts facts;  // for a plain file
 };
 
+// The texts of a line's findings that say what was found, held by the caller until the
+// line's entries are written (a finding points at its message).
+struct AreaFindingTexts {
+  std::string directoryMissing;
+  std::string missing;
+  std::string size;
+  std::string crc;
+};
+
 // The faults of a file line against its area, after the line's own: "Area not configured",
-// "Area directory not found" and the refused directory's message (no field, the base's first
-// line of the tag or area only), "File not found in area" (field 1), "Can't read file: <DOS
-// reason>" (field 1; File Access Denied also where the directory would not show the name),
-// "File changed while read" (field 1), "File size differs" (field 3, unless it is -1 or -2 or
-// no size), and from writer version 5 on "File CRC differs" (field 6, when it is a valid CRC).
+// "Area directory not found: <directory>" and the refused directory's message (no field, the
+// base's first line of the tag or area only), "File not found in area <tag>, in <directory>"
+// (field 1), "Can't read file: <DOS reason>" (field 1; File Access Denied also where the
+// directory would not show the name), "File changed while read" (field 1), "File size differs,
+// <size> on disk" (field 3, unless it is -1 or -2 or no size), and from writer version 5 on
+// "File CRC differs, <CRC> on disk" (field 6, when it is a valid CRC). The messages that name
+// what was found are made in texts.
 Findings CheckAreaFile(const text::FieldSplit& split, const AreaFileOutcome& outcome,
-                       const RecordContext& context);
+                       const RecordContext& context, AreaFindingTexts& texts);
 
 // The run's side: the areas, the reading of their files, and what the checked bases named and
 // recorded. Every check of a base file uses it, on whatever thread.
@@ -103,7 +118,7 @@ std::string UnrecordedFileEntry(std::string_view path);
 std::string RefusedDirectoryMessage(std::string_view path);
 // The sweep's entry of a directory it could not list (error: the search's DOS number, 5 for a
 // directory that may be searched but not read): "Can't read area directory: <DOS reason>
-// #File: <directory>" and an empty line.
+// #File: <directory>" (as the configuration gives it) and an empty line.
 std::string UnreadableDirectoryEntry(std::string_view directory, platform::DosError error);
 // "<count> files in the areas are in no base; see vettrix.log" ("1 file ... is").
 std::string UnrecordedFilesLine(std::size_t count);
@@ -123,6 +138,7 @@ class BaseAreaCheck {
   text::SplitRules rules_;
   std::set<std::string> tagsReported_;  // upper-cased
   std::vector<bool> directoriesReported_;
+  AreaFindingTexts texts_;  // the last line's
 };
 
 }  // namespace checker

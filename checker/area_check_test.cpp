@@ -24,7 +24,8 @@ Faults CheckedAgainst(const std::string& line, const Outcome& outcome, std::uint
   RecordContext context;
   context.writerVersion = version;
   Faults faults;
-  for (const Finding& finding : CheckAreaFile(split, outcome, context)) {
+  AreaFindingTexts texts;
+  for (const Finding& finding : CheckAreaFile(split, outcome, context, texts)) {
     std::string fault = finding.message;
     if (finding.field > 0)
       fault.append(" <").append(split.Fields(finding.field).View()).append(">");
@@ -36,6 +37,8 @@ Faults CheckedAgainst(const std::string& line, const Outcome& outcome, std::uint
 Outcome Read(std::uint64_t size, std::uint32_t crc, platform::DosError error = platform::DosOk) {
   Outcome outcome;
   outcome.area = Outcome::Area::Files;
+  outcome.tag = "News";
+  outcome.directory = "/srv/files/news";
   outcome.file = What::Regular;
   outcome.facts = {error, size, crc};
   return outcome;
@@ -45,6 +48,8 @@ Outcome Of(Outcome::Area area, bool first, What file = What::Missing) {
   Outcome outcome;
   outcome.area = area;
   outcome.firstInBase = first;
+  outcome.tag = "News";
+  outcome.directory = "/srv/files/news";
   outcome.file = file;
   return outcome;
 }
@@ -73,9 +78,22 @@ TEST(CheckAreaFile, GivesTheFaultsOfTheFileAgainstItsArea) {
     Faults faults;
   } cases[] = {
       {"all well", Line, Read(1024, 0x0A1B2C3D), 10, {}},
-      {"the size", Line, Read(1023, 0x0A1B2C3D), 10, {"File size differs <1024>"}},
-      {"the CRC", Line, Read(1024, 0x0A1B2C3C), 10, {"File CRC differs <0A1B2C3D>"}},
-      {"both", Line, Read(1, 2), 10, {"File size differs <1024>", "File CRC differs <0A1B2C3D>"}},
+      {"the size", Line, Read(1023, 0x0A1B2C3D), 10, {"File size differs, 1023 on disk <1024>"}},
+      {"the CRC",
+       Line,
+       Read(1024, 0x0A1B2C3C),
+       10,
+       {"File CRC differs, 0A1B2C3C on disk <0A1B2C3D>"}},
+      {"both",
+       Line,
+       Read(1, 0xFFFFFFFF),
+       10,
+       {"File size differs, 1 on disk <1024>", "File CRC differs, FFFFFFFF on disk <0A1B2C3D>"}},
+      {"a CRC of fewer digits against one with them all",
+       "A f \"d\" 1 2:3/4 2:3/4 00ab",
+       Read(1, 0x2B),
+       10,
+       {"File CRC differs, 0000002B on disk <00AB>"}},
       {"a CRC of fewer digits, as a number", "A f \"d\" 1 2:3/4 2:3/4 00ab", Read(1, 0xAB), 10, {}},
       {"a size the writer did not know", "A f \"d\" -1 2:3/4 2:3/4 1", Read(7, 1), 10, {}},
       {"the other unknown size", "A f \"d\" -2 2:3/4 2:3/4 1", Read(7, 1), 10, {}},
@@ -98,7 +116,7 @@ TEST(CheckAreaFile, GivesTheFaultsOfTheFileAgainstItsArea) {
        Line,
        Of(Outcome::Area::Files, false, What::Missing),
        10,
-       {"File not found in area <FILE.ZIP>"}},
+       {"File not found in area News, in /srv/files/news <FILE.ZIP>"}},
       {"no plain file",
        Line,
        Of(Outcome::Area::Files, false, What::NotRegular),
@@ -114,7 +132,7 @@ TEST(CheckAreaFile, GivesTheFaultsOfTheFileAgainstItsArea) {
        Line,
        Of(Outcome::Area::DirectoryMissing, true),
        10,
-       {"Area directory not found"}},
+       {"Area directory not found: /srv/files/news"}},
       {"a missing directory, again", Line, Of(Outcome::Area::DirectoryMissing, false), 10, {}},
       {"a passthrough area", Line, Of(Outcome::Area::Passthrough, true), 10, {}},
       {"a file that changed while read, its size and CRC not compared",
@@ -144,8 +162,8 @@ TEST(UnrecordedFileEntry, HasNoLineNumberFieldOrLine) {
             "File not in any base  #File: /srv/files/news/x.zip\r\n\r\n");
   EXPECT_EQ(UnrecordedFilesLine(1), "1 file in the areas is in no base; see vettrix.log");
   EXPECT_EQ(UnrecordedFilesLine(3), "3 files in the areas are in no base; see vettrix.log");
-  EXPECT_EQ(UnreadableDirectoryEntry("/srv/files/news/", platform::DosAccessDenied),
-            "Can't read area directory: File Access Denied  #File: /srv/files/news/\r\n\r\n");
+  EXPECT_EQ(UnreadableDirectoryEntry("/srv/files/news", platform::DosAccessDenied),
+            "Can't read area directory: File Access Denied  #File: /srv/files/news\r\n\r\n");
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(AreasByFileTest, WhatTheSystemWillNotShowIsAccessDeniedNeverNotFound) {
           Entry("Can't read file: File Access Denied", base, 6, "OPEN.ZIP", lines[5]) +
           Entry("Can't read file: File Access Denied", base, 7, "SECRET.ZIP", lines[6]) +
           // The sweep cannot list the directory that may only be searched.
-          "Can't read area directory: File Access Denied  #File: files/searchable/\r\n\r\n");
+          "Can't read area directory: File Access Denied  #File: files/searchable\r\n\r\n");
 }
 
 }  // namespace

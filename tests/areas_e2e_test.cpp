@@ -133,15 +133,21 @@ TEST_F(AreasTest, EachFaultOfARecordedFileIsAnEntryAfterTheLinesOwn) {
   EXPECT_EQ(run.exitCode, 10) << run.output;
   const std::string first = "BASES\\04_2026.kvb";
   const std::string second = "BASES\\05_2026.kvb";
-  EXPECT_EQ(ReadFile(dir / "vettrix.log"),
-            Entry("File size differs", first, 2, std::to_string(NewsText.size() + 1), wrongSize) +
-                Entry("File CRC differs", first, 3, Upper(Hex(Crc32(NewsText) ^ 1)), wrongCrc) +
-                Entry("File not found in area", first, 4, "GONE.ZIP", missing) +
-                Entry("Area not configured", first, 5, "", unknown1) +
-                Entry("Area directory not found", first, 7, "", noDirectory1) +
-                Entry("Invalid Origin Address", first, 9, "2:345", both) +
-                Entry("File size differs", first, 9, "99", both) +
-                Entry("Area not configured", second, 2, "", unknown1));
+  EXPECT_EQ(
+      ReadFile(dir / "vettrix.log"),
+      // The message says what is on disk, the field what the line records.
+      Entry("File size differs, " + std::to_string(NewsText.size()) + " on disk", first, 2,
+            std::to_string(NewsText.size() + 1), wrongSize) +
+          Entry("File CRC differs, " + Upper(Hex(Crc32(NewsText))) + " on disk", first, 3,
+                Upper(Hex(Crc32(NewsText) ^ 1)), wrongCrc) +
+          // The area and its directory as the configuration gives them.
+          Entry("File not found in area news, in fido/files/news", first, 4, "GONE.ZIP", missing) +
+          Entry("Area not configured", first, 5, "", unknown1) +
+          Entry("Area directory not found: fido/files/gone", first, 7, "", noDirectory1) +
+          Entry("Invalid Origin Address", first, 9, "2:345", both) +
+          Entry("File size differs, " + std::to_string(ToolText.size()) + " on disk", first, 9,
+                "99", both) +
+          Entry("Area not configured", second, 2, "", unknown1));
   EXPECT_NE(run.output.find("Errors : 7 "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Errors : 1 "), std::string::npos) << run.output;
 }
