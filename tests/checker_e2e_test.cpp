@@ -749,6 +749,12 @@ TEST_F(Vettrix, ARunKilledPartWayHasWrittenEachEntryItFoundWholeAndInOrder) {
   int line = 2;
   while (expected.size() < written.size())
     expected += Log("BASES\\04_1999.kvb", {{"No CRC", line++, "", noCrc}});
+  // The one write of the entry under way may stop short where it crosses a page of the file:
+  // the kernel looks for a fatal signal between the pages it copies. Only there may the last
+  // entry be cut.
+  if (expected.size() > written.size() && written.size() % 4096 == 0) {
+    expected.resize(written.size());
+  }
   EXPECT_EQ(written, expected);
   EXPECT_GT(written.size(), 100000u) << "the run was killed before it had written much";
   EXPECT_LT(line, 300002) << "the run was not killed part-way";
