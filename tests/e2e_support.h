@@ -7,6 +7,16 @@
 // Support for the end-to-end tests: a fresh temporary directory per test, running a built
 // program in it, and reading what it left.
 
+// KV_SANITIZED: the tests are built with AddressSanitizer or ThreadSanitizer, whose own memory
+// and address space count in what a test would bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV_SANITIZED 1
+#endif
+#endif
+
 namespace e2e {
 
 // A fresh directory under the system's temporary directory, removed with all it holds.

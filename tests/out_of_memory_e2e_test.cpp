@@ -12,14 +12,6 @@
 
 #include "tests/e2e_support.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KV_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using e2e::ReadFile;
