@@ -30,6 +30,20 @@ void ShowLeftover(std::string_view name, std::string_view what, bool removed) {
   platform::console::WriteLine(line);
 }
 
+// A second name of the base file that a killed repair left: its bytes stay under the base's own
+// name, so that it may go where the run may clear leftovers away.
+void ShowSecondNameOfTheBase(const text::TextFile& baseFile, const std::string& name,
+                             const std::string& hostName, bool remove) {
+  if (remove) {
+    RequireWholeName(name, "removing");
+    if (platform::DosError removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
+        removed != platform::DosOk) {
+      platform::RuntimeError(removed, "removing", name);
+    }
+  }
+  ShowLeftover(name, "a second name of the base file itself", remove);
+}
+
 // A file named like a copy that no repair wrote: it stays as it is, whoever runs.
 void ShowLeftAlone(std::string_view name) {
   std::string line;
@@ -171,14 +185,7 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
     const std::string name = std::string(directory).append(backup);
     const std::string hostName = std::string(hostDirectory).append(backup);
     if (!platform::IsSecondName(platform::LookAtEntry(hostName), baseEntry, openFile)) continue;
-    if (remove) {
-      RequireWholeName(name, "removing");
-      if (platform::DosError removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
-          removed != platform::DosOk) {
-        platform::RuntimeError(removed, "removing", name);
-      }
-    }
-    ShowLeftover(name, "a second name of the base file itself", remove);
+    ShowSecondNameOfTheBase(baseFile, name, hostName, remove);
   }
   // A backup made to replace the base's earlier one: while it is a second name of the base,
   // or of the backup under the backup name, the file stays whole under that other name.
@@ -189,14 +196,7 @@ void ShowRepairLeftovers(const text::TextFile& baseFile, const RepairLeftovers& 
     const platform::EntryFacts facts = platform::LookAtEntry(hostName);
     if (!facts.exists) continue;
     if (platform::IsSecondName(facts, baseEntry, openFile)) {
-      if (remove) {
-        RequireWholeName(name, "removing");
-        if (platform::DosError removed = platform::RemoveSecondName(baseFile.Reader(), hostName);
-            removed != platform::DosOk) {
-          platform::RuntimeError(removed, "removing", name);
-        }
-      }
-      ShowLeftover(name, "a second name of the base file itself", remove);
+      ShowSecondNameOfTheBase(baseFile, name, hostName, remove);
       continue;
     }
     const platform::EntryFacts earlier = platform::LookAtEntry(backupHostName);
